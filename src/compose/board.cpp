@@ -1,6 +1,7 @@
 #include "compose/board.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "compose/bmp_capture.hpp"
 #include "compose/decode/picture_decoder.hpp"
@@ -24,6 +25,11 @@ Board::Board(PictureLayout layout, int width, int height, Colour background, int
 int Board::area_width() const { return std::max(1, width_ - 2); }
 int Board::area_height() const { return std::max(1, height_ - 2); }
 
+bool Board::area_over_cap() const {
+  return static_cast<std::uint64_t>(area_width()) * static_cast<std::uint64_t>(area_height()) > kMaxPixels;
+}
+
+// Only for a drawing area within the cap.
 Raster Board::painted_background() const {
   Raster raster = *Raster::create(area_width(), area_height());
   paint_background(raster, background_, picture_ ? &*picture_ : nullptr, layout_);
@@ -38,15 +44,27 @@ void Board::resize(int width, int height) {
   width_ = width;
   height_ = height;
   screen_.reset();
-  if (persistent_) {
-    // The drawing so far is kept; only newly exposed parts show the background.
-    Raster grown = painted_background();
-    const int w = std::min(grown.width(), persistent_->width());
-    const int h = std::min(grown.height(), persistent_->height());
-    for (int y = 0; y < h; ++y) std::copy_n(persistent_->row(y), w, grown.row(y));
-    persistent_ = std::move(grown);
-  }
+  kept_width_ = std::min(kept_width_, area_width());
+  kept_height_ = std::min(kept_height_, area_height());
   changed();
+}
+
+Raster& Board::persistent_picture() {
+  const int w = area_width();
+  const int h = area_height();
+  if (!persistent_) {
+    persistent_ = painted_background();
+  } else if (persistent_->width() != w || persistent_->height() != h || kept_width_ < w || kept_height_ < h) {
+    // The drawing so far is kept; only newly exposed parts show the background.
+    Raster laid_out = painted_background();
+    const int keep_w = std::min(kept_width_, w);
+    const int keep_h = std::min(kept_height_, h);
+    for (int y = 0; y < keep_h; ++y) std::copy_n(persistent_->row(y), keep_w, laid_out.row(y));
+    persistent_ = std::move(laid_out);
+  }
+  kept_width_ = w;
+  kept_height_ = h;
+  return *persistent_;
 }
 
 void Board::set_background_colour(Colour colour) {
@@ -70,24 +88,21 @@ void Board::set_background_picture(std::string bytes) {
 
 void Board::restart_from_background() {
   screen_.reset();
-  if (persistent_) persistent_ = painted_background();
+  persistent_.reset();
   changed();
 }
 
 void Board::set_auto_redraw(bool on) {
-  if (on == auto_redraw()) return;
-  if (on) {
-    persistent_ = painted_background();
-  } else {
-    persistent_.reset();
-  }
+  if (on == auto_redraw_) return;
+  auto_redraw_ = on;
+  persistent_.reset();
   screen_.reset();
   changed();
 }
 
 void Board::clear() {
   screen_.reset();
-  if (persistent_) paint_background(*persistent_, background_, picture_ ? &*picture_ : nullptr, layout_);
+  persistent_.reset();
   changed();
 }
 
@@ -97,13 +112,20 @@ int Board::text_width(std::string_view text) const {
 }
 
 Raster& Board::drawing_target() {
-  if (persistent_) return *persistent_;
+  if (area_over_cap()) {
+    if (!screen_) {
+      screen_ = *Raster::create(1, 1);
+      screen_->fill(pixel_from_colour(background_));
+    }
+    return *screen_;
+  }
+  if (auto_redraw_) return persistent_picture();
   if (!screen_) screen_ = painted_background();
   return *screen_;
 }
 
 void Board::draw_text_at(int x, int y, std::string_view text) {
-  if (text.empty()) return;
+  if (text.empty() || area_over_cap()) return;
   TextRenderer::instance().draw_text(drawing_target(), x, y, text, font_, text_colour_, dpi_);
 }
 

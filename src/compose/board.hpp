@@ -38,7 +38,7 @@ class Board {
   const std::string& background_picture() const { return picture_bytes_; }
   void set_background_picture(std::string bytes);
 
-  bool auto_redraw() const { return persistent_.has_value(); }
+  bool auto_redraw() const { return auto_redraw_; }
   void set_auto_redraw(bool on);
 
   Colour text_colour() const { return text_colour_; }
@@ -60,6 +60,11 @@ class Board {
 
   // What the board's widget paints inside the frame: at least 1 x 1, of the
   // drawing area's size otherwise.
+  //
+  // A drawing area of more than kMaxPixels cannot be held: such a board
+  // shows, and captures, a single pixel of the background colour, and drawing
+  // on it is dropped, as on a board whose picture failed to load. Its
+  // persistent picture waits, untouched, for a size that can be held.
   const Raster& screen();
 
   // Called after every change of what screen() shows.
@@ -68,10 +73,14 @@ class Board {
  private:
   int area_width() const;
   int area_height() const;
+  bool area_over_cap() const;
   Raster painted_background() const;
   void resize(int width, int height);
   // After a change of the background: the screen and any drawing start afresh.
   void restart_from_background();
+  // The persistent picture at the drawing area's size, laid out anew if the
+  // board was resized since it was last used.
+  Raster& persistent_picture();
   Raster& drawing_target();
   void changed();
 
@@ -84,7 +93,15 @@ class Board {
   FontValue font_;
   std::string picture_bytes_;
   std::optional<BackgroundPicture> picture_;
+  bool auto_redraw_ = false;
+  // Made when first needed, so that a size held only between setting the
+  // Width and the Height never costs a raster. Empty while auto-redraw is off
+  // or when the drawing starts afresh from the background.
   std::optional<Raster> persistent_;
+  // The top-left part of persistent_ that every size since it was laid out
+  // has kept; the rest shows the background at the next layout.
+  int kept_width_ = 0;
+  int kept_height_ = 0;
   // Painted on demand: a board nobody looks at never pays for its screen.
   std::optional<Raster> screen_;
   std::function<void()> on_change_;

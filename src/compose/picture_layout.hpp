@@ -28,7 +28,8 @@ Placement centre_shrink_placement(int area_width, int area_height, int picture_w
 
 // Paints the whole target the way the board shows it: the background colour,
 // then the picture (if any) laid out over it, translucent pixels blended.
-// A shrunk picture's pixels average the source pixels each one covers.
+// A shrunk picture's pixels average the source area each one covers, every
+// source pixel weighted by the part of it inside, halves rounded to even.
 void paint_background(Raster& target, Colour background, const BackgroundPicture* picture, PictureLayout layout);
 
 }  // namespace miaoyu::compose

@@ -120,6 +120,73 @@ TEST(BoardTest, PersistentPictureKeepsDrawingUntilClearOrNewPicture) {
   EXPECT_EQ(board.capture_picture(), bare);
 }
 
+TEST(BoardTest, ShrinkingThenGrowingShowsTheBackgroundWhereTheDrawingWasCut) {
+  Board board(PictureLayout::kTile, 60, 40, 0x000000);
+  board.set_background_picture(gradient_bmp(60, 40));
+  board.set_auto_redraw(true);
+  const std::string bare = board.capture_picture();
+  board.set_text_colour(0xFFFFFF);
+  board.draw_text_at(30, 2, "AB");
+  ASSERT_NE(board.capture_picture(), bare);
+  board.set_width(20);
+  board.set_width(60);
+  EXPECT_EQ(board.capture_picture(), bare);
+}
+
+// Setting the Width before the Height passes through a size whose drawing
+// area (30000 x 8998) is over the pixel cap, between two small ones.
+TEST(BoardTest, SizeHeldOnlyBetweenWidthAndHeightIsNeverPainted) {
+  for (const bool drawn_before : {false, true}) {
+    SCOPED_TRACE(drawn_before);
+    Board board(PictureLayout::kTile, 10, 9000, 0x0000FF);
+    board.set_auto_redraw(true);
+    board.set_text_colour(0xFFFFFF);
+    if (drawn_before) board.draw_text_at(-4, -4, "\xA1\xF6");  // ■
+    const std::string before = board.capture_picture();
+    board.set_width(30002);
+    board.set_height(12);
+    const std::string bmp = board.capture_picture();
+    ASSERT_EQ(captured_size(bmp), std::make_pair(30000, 10));
+    int inked = 0;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 8; ++x) {  // the old drawing, top-left kept
+        EXPECT_EQ(captured_pixel(bmp, x, y), captured_pixel(before, x, y)) << x << "," << y;
+        inked += captured_pixel(before, x, y) != 0xFF0000u;
+      }
+      EXPECT_EQ(captured_pixel(bmp, 8, y), 0xFF0000u);  // newly exposed: the background colour
+      EXPECT_EQ(captured_pixel(bmp, 29999, y), 0xFF0000u);
+    }
+    EXPECT_EQ(inked > 0, drawn_before);
+  }
+}
+
+TEST(BoardTest, DrawingAreaOverThePixelCapIsOnePixelOfTheBackgroundColour) {
+  for (const bool auto_redraw : {false, true}) {
+    SCOPED_TRACE(auto_redraw);
+    Board board(PictureLayout::kCentreShrink, 30, 30, 0x123456);
+    board.set_background_picture(gradient_bmp(4, 4));
+    board.set_auto_redraw(auto_redraw);
+    board.set_text_colour(0xFFFFFF);
+    board.draw_text_at(2, 2, "AB");
+    const std::string small = board.capture_picture();
+    board.set_width(kMaxBoardSide);
+    board.set_height(kMaxBoardSide);
+    board.draw_text_at(0, 0, "\xA1\xF6");  // dropped: there is no drawing area to hold it
+    EXPECT_EQ(board.screen().width(), 1);
+    EXPECT_EQ(board.screen().height(), 1);
+    const std::string bmp = board.capture_picture();
+    ASSERT_EQ(captured_size(bmp), std::make_pair(1, 1));
+    EXPECT_EQ(captured_pixel(bmp, 0, 0), 0x563412u);
+    // Back to a size that can be held: the board works as before.
+    board.set_width(30);
+    board.set_height(30);
+    if (auto_redraw) {
+      EXPECT_EQ(board.capture_picture(), small);  // the drawing waited
+    }
+    EXPECT_EQ(captured_size(board.capture_picture()), std::make_pair(28, 28));
+  }
+}
+
 TEST(BoardTest, EmptyTextIsZeroWideAndDrawsNothing) {
   Board board(PictureLayout::kTile, 20, 20, 0x808080);
   board.set_auto_redraw(true);

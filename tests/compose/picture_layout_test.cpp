@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace miaoyu::compose {
 namespace {
 
@@ -68,6 +71,80 @@ TEST(PictureLayoutTest, ShrinkingAveragesTheCoveredPixels) {
   paint_background(target, 0x000000, &picture, PictureLayout::kCentreShrink);
   EXPECT_EQ(target.row(0)[0], 0xFF808080u);
   EXPECT_EQ(target.row(0)[1], 0xFF808080u);
+}
+
+TEST(PictureLayoutTest, ShrinkingWeighsEachSourcePixelByThePartEachTargetPixelCovers) {
+  // A grey ramp 0, 25 ... 225 across ten columns, shrunk to nine: the exact
+  // area averages are 2.5, 30, 57.5, 85 ..., halves going to the even side.
+  BackgroundPicture picture = picture_of(10, 10, 0);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) picture.pixels.row(y)[x] = 0xFF000000u | 0x010101u * static_cast<Pixel>(25 * x);
+  picture.opaque = true;
+  Raster target = *Raster::create(9, 9);
+  paint_background(target, 0x0000FF, &picture, PictureLayout::kCentreShrink);
+  const int expected[] = {2, 30, 58, 85, 112, 140, 168, 195, 222};
+  for (int y = 0; y < 9; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      EXPECT_EQ(target.row(y)[x], 0xFF000000u | 0x010101u * static_cast<Pixel>(expected[x])) << x << "," << y;
+    }
+  }
+}
+
+// The exact average over the source rectangle a target pixel covers, alpha
+// premultiplied, laid over the background: what a shrink must come within
+// half a level of.
+double exact_channel(const Raster& source, int target_width, int target_height, int tx, int ty, int shift,
+                     double background) {
+  const double sx = static_cast<double>(source.width()) / target_width;
+  const double sy = static_cast<double>(source.height()) / target_height;
+  double colour = 0;
+  double alpha = 0;
+  for (int y = 0; y < source.height(); ++y) {
+    const double cover_y = std::max(0.0, std::min(y + 1.0, (ty + 1) * sy) - std::max(double(y), ty * sy));
+    for (int x = 0; x < source.width(); ++x) {
+      const double cover_x = std::max(0.0, std::min(x + 1.0, (tx + 1) * sx) - std::max(double(x), tx * sx));
+      const Pixel p = source.row(y)[x];
+      const double a = (p >> 24) / 255.0;
+      colour += cover_x * cover_y * a * (p >> shift & 0xFF);
+      alpha += cover_x * cover_y * a;
+    }
+  }
+  const double area = sx * sy;
+  return (colour + background * (area - alpha)) / area;
+}
+
+TEST(PictureLayoutTest, ShrinkIsTheAreaAverageInBothDirections) {
+  struct Case {
+    int source_width, source_height, target_width, target_height;
+    bool opaque;
+  };
+  const Case cases[] = {{23, 17, 7, 5, true}, {23, 17, 7, 5, false}, {12, 9, 8, 6, false}, {31, 5, 30, 5, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.source_width << "x" << c.source_height << (c.opaque ? " opaque" : ""));
+    BackgroundPicture picture = picture_of(c.source_width, c.source_height, 0);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < c.source_height; ++y) {
+      for (int x = 0; x < c.source_width; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        picture.pixels.row(y)[x] = c.opaque ? seed | 0xFF000000u : seed;
+      }
+    }
+    picture.opaque = c.opaque;
+    Raster target = *Raster::create(c.target_width, c.target_height);
+    const Colour background = 0x3366CC;  // pixel 0xCC6633
+    paint_background(target, background, &picture, PictureLayout::kCentreShrink);
+    const Placement at = centre_shrink_placement(c.target_width, c.target_height, c.source_width, c.source_height);
+    for (int y = 0; y < at.height; ++y) {
+      for (int x = 0; x < at.width; ++x) {
+        for (const int shift : {0, 8, 16}) {
+          const double back = pixel_from_colour(background) >> shift & 0xFF;
+          const double exact = exact_channel(picture.pixels, at.width, at.height, x, y, shift, back);
+          EXPECT_NEAR(target.row(at.y + y)[at.x + x] >> shift & 0xFF, exact, 0.5 + 1e-9)
+              << x << "," << y << " shift " << shift;
+        }
+      }
+    }
+  }
 }
 
 TEST(PictureLayoutTest, AreaOutsideTheCentredPictureShowsTheBackground) {
