@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,7 +84,9 @@ class Board {
   Colour text_colour_ = 0x000000;
   FontValue font_;
   std::string picture_bytes_;
-  std::optional<BackgroundPicture> picture_;
+  // Immutable, and shared with the other board and Load picture when they
+  // were given the same bytes.
+  std::shared_ptr<const BackgroundPicture> picture_;
   std::optional<Raster> persistent_;
   // Painted on demand: a board nobody looks at never pays for its screen.
   std::optional<Raster> screen_;
