@@ -4,18 +4,13 @@
 #include <cstdint>
 
 #include "compose/bmp_capture.hpp"
-#include "compose/decode/picture_decoder.hpp"
+#include "compose/decode_sharing.hpp"
 #include "compose/text/text_renderer.hpp"
 
 namespace miaoyu::compose {
 namespace {
 
 int clamp_side(int side) { return std::clamp(side, 0, kMaxBoardSide); }
-
-bool all_opaque(const Raster& raster) {
-  const Pixel* p = raster.data();
-  return std::all_of(p, p + raster.pixel_count(), [](Pixel px) { return px >> 24 == 0xFF; });
-}
 
 }  // namespace
 
@@ -76,9 +71,10 @@ void Board::set_background_picture(std::string bytes) {
   picture_bytes_ = std::move(bytes);
   picture_.reset();
   if (!picture_bytes_.empty()) {
-    if (auto decoded = decode_picture(picture_bytes_)) {
-      const bool opaque = all_opaque(*decoded);
-      picture_ = BackgroundPicture{std::move(*decoded), opaque};
+    // Equal bytes just loaded by Load picture are not decoded a second time.
+    SharedDecode decoded = decode_shared(picture_bytes_);
+    if (decoded->picture) {
+      picture_ = std::shared_ptr<const BackgroundPicture>(decoded, &*decoded->picture);
     } else {
       picture_bytes_.clear();
     }

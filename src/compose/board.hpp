@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,7 +93,9 @@ class Board {
   Colour text_colour_ = 0x000000;
   FontValue font_;
   std::string picture_bytes_;
-  std::optional<BackgroundPicture> picture_;
+  // Immutable, and shared with the other board and Load picture when they
+  // were given the same bytes.
+  std::shared_ptr<const BackgroundPicture> picture_;
   bool auto_redraw_ = false;
   // Made when first needed, so that a size held only between setting the
   // Width and the Height never costs a raster. Empty while auto-redraw is off

@@ -1,14 +1,20 @@
 #include "compose/picture.hpp"
 
-#include "compose/decode/picture_decoder.hpp"
 #include "compose/read_file.hpp"
 
 namespace miaoyu::compose {
 
+Picture::Picture(std::shared_ptr<const OfferedDecode> decoded) : decoded_(std::move(decoded)) {
+  if (decoded_ && decoded_->decode->picture) {
+    width_ = decoded_->decode->picture->pixels.width();
+    height_ = decoded_->decode->picture->pixels.height();
+  }
+}
+
 Picture load_picture(const std::string& native_path) {
-  const auto decoded = decode_picture(read_file(native_path));
-  if (!decoded) return {};
-  return Picture(decoded->width(), decoded->height());
+  std::string bytes = read_file(native_path);
+  if (bytes.empty()) return {};
+  return Picture(decode_and_offer(std::move(bytes)));
 }
 
 }  // namespace miaoyu::compose

@@ -1,20 +1,25 @@
 // Load picture: the picture a file holds, kept only for its size.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "compose/decode_sharing.hpp"
 
 namespace miaoyu::compose {
 
 class Picture {
  public:
   Picture() = default;  // the failed load
-  Picture(int width, int height) : width_(width), height_(height) {}
+  // While the handle lives, boards given the same bytes reuse its decode.
+  explicit Picture(std::shared_ptr<const OfferedDecode> decoded);
 
   bool loaded() const { return width_ > 0; }
   int width() const { return width_; }
   int height() const { return height_; }
 
  private:
+  std::shared_ptr<const OfferedDecode> decoded_;
   int width_ = 0;
   int height_ = 0;
 };
