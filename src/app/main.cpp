@@ -1,11 +1,14 @@
-// Start-up: fix the program folder, build the window hidden, fill the
-// template list, show the window and run until it is closed.
+// Start-up: fix the program folder, build the window hidden, raise its
+// window-created event (the template list fills), show it and run until it
+// is closed.
 #include <QApplication>
+#include <QIcon>
 #include <QPalette>
 #include <QScreen>
 #include <cstdlib>
 #include <iostream>
 
+#include "app/event_wiring.hpp"
 #include "app/main_window.hpp"
 #include "catalogue/program_folder.hpp"
 
@@ -19,6 +22,14 @@ bool has_display() {
   return false;
 }
 
+QIcon program_icon() {
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/icons/miaoyu-%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,20 +41,27 @@ int main(int argc, char** argv) {
   }
   const std::string folder = miaoyu::catalogue::program_folder();
   QApplication application(argc, argv);
+  QGuiApplication::setDesktopFileName(QStringLiteral("miaoyu"));
+  QApplication::setWindowIcon(program_icon());
 
+  // The boards measure text in the screen's logical dpi, so a scaled desktop
+  // draws the same captions.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int dpi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInchY() + 0.5) : 96;
   const QColor face = QGuiApplication::palette().color(QPalette::Button);
   const auto control_face = static_cast<miaoyu::compose::Colour>(face.blue() << 16 | face.green() << 8 | face.red());
 
   miaoyu::app::MainWindow window(folder, dpi, control_face);
-  window.on_created();
+  miaoyu::app::wire_events(window);
+  window.raise_created();
   if (screen != nullptr) {
-    // The outer box of 537 x 549 centred on the whole primary screen.
+    // The outer box centred on the whole primary screen.
     const QRect full = screen->geometry();
-    window.move(full.x() + (full.width() - 537) / 2, full.y() + (full.height() - 549) / 2);
+    window.move(full.x() + (full.width() - miaoyu::app::MainWindow::kOuterWidth) / 2,
+                full.y() + (full.height() - miaoyu::app::MainWindow::kOuterHeight) / 2);
   }
   window.show();
   window.activateWindow();
-  return application.exec() == 0 ? 0 : 1;
+  QApplication::exec();
+  return 0;
 }

@@ -1,32 +1,86 @@
-// The main window: the template list and the preview board, with the work
-// board placed outside the visible client area.
+// The main window and its twelve controls. It holds all the program's state
+// between events: the template list's rows, the caption boxes' texts, the two
+// boards' pictures and the notice's colour. What its events do is wired in
+// event_wiring.cpp; the window only raises them.
 #pragma once
 
+#include <QPushButton>
 #include <QWidget>
+#include <array>
 #include <string>
 
+#include "app/colour_label.hpp"
+#include "app/notice_label_widget.hpp"
+#include "app/qt_caption_boxes.hpp"
+#include "app/qt_desktop_shell.hpp"
+#include "app/qt_information_box.hpp"
+#include "app/template_list_view.hpp"
 #include "compose/board.hpp"
+
+class QLineEdit;
 
 namespace miaoyu::app {
 
-class QtTemplateList;
+class BoardWidget;
 
 class MainWindow final : public QWidget {
+  Q_OBJECT
+
  public:
+  // The client area: the 537 x 549 window the layout was drawn for, less a
+  // 3-pixel frame at each side and a 22-pixel title bar.
+  static constexpr int kClientWidth = 531;
+  static constexpr int kClientHeight = 521;
+  static constexpr int kOuterWidth = 537;
+  static constexpr int kOuterHeight = 549;
+
+  // Builds the window hidden, with all twelve controls and their settings.
   MainWindow(std::string program_folder, int dpi, compose::Colour control_face);
 
-  // The window-created event: runs once, before the window is first shown.
-  void on_created();
+  // Raises the window-created event; start-up calls it once, before showing.
+  void raise_created() { emit created(); }
 
-  QtTemplateList& template_list() { return *template_list_; }
-  compose::Board& preview_board() { return preview_board_; }
+  // What the routines work on.
+  const std::string& program_folder() const { return program_folder_; }
+  catalogue::TemplateList& template_list() { return *template_list_; }
+  compose::CaptionBoxes& caption_boxes() { return caption_boxes_; }
   compose::Board& work_board() { return work_board_; }
+  compose::Board& preview_board() { return preview_board_; }
+  compose::InformationBox& information_box() { return information_box_; }
+  exporting::DesktopShell& shell() { return *shell_; }
+  NoticeLabel& notice() { return *notice_; }
+
+  // The controls whose events are wired.
+  TemplateListView* template_list_view() { return template_list_; }  // 超级列表框1
+  QPushButton* preview_button() { return preview_button_; }          // 按钮1
+  QPushButton* save_button() { return save_button_; }                // 按钮2
+  NoticeLabelWidget* notice_widget() { return notice_; }             // 标签4
+
+  // For tests: the shell the window's requests go to.
+  void set_shell(exporting::DesktopShell& shell) { shell_ = &shell; }
+
+ signals:
+  // The window-created event.
+  void created();
+  // The pointer moved over the window's bare client area, where no control lies.
+  void bareAreaMouseMoved();
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   std::string program_folder_;
   compose::Board work_board_;     // 画板1
   compose::Board preview_board_;  // 画板2
-  QtTemplateList* template_list_;  // 超级列表框1
+  TemplateListView* template_list_;  // 超级列表框1
+  std::array<QLineEdit*, 3> caption_edits_{};  // 编辑框1 to 编辑框3
+  QPushButton* preview_button_;  // 按钮1
+  QPushButton* save_button_;     // 按钮2
+  NoticeLabelWidget* notice_;    // 标签4
+  QtCaptionBoxes caption_boxes_;
+  QtInformationBox information_box_;
+  QtDesktopShell desktop_shell_;
+  exporting::DesktopShell* shell_ = &desktop_shell_;
 };
 
 }  // namespace miaoyu::app

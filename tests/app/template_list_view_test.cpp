@@ -1,4 +1,4 @@
-#include "app/qt_template_list.hpp"
+#include "app/template_list_view.hpp"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -24,8 +24,8 @@ class QtEnvironment : public testing::Environment {
 
 const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-TEST(QtTemplateListTest, CellsKeepTheirBytesExactly) {
-  QtTemplateList list(nullptr);
+TEST(TemplateListViewTest, CellsKeepTheirBytesExactly) {
+  TemplateListView list(nullptr);
   const std::string cells[] = {
       "\xC3\xEE\xD3\xEF",          // 妙语
       std::string("a\0b", 3),       // a NUL inside
@@ -37,11 +37,11 @@ TEST(QtTemplateListTest, CellsKeepTheirBytesExactly) {
   EXPECT_EQ(row, 0);
   for (int column = 0; column < 5; ++column) list.set_cell_text(row, column, cells[column]);
   for (int column = 0; column < 5; ++column) EXPECT_EQ(list.cell_text(row, column), cells[column]) << column;
-  EXPECT_EQ(list.topLevelItem(0)->text(0), QStringLiteral("妙语"));
+  EXPECT_EQ(list.model()->index(0, 0).data().toString(), QStringLiteral("妙语"));
 }
 
-TEST(QtTemplateListTest, OutsideTheListIsEmptyAndChangesNothing) {
-  QtTemplateList list(nullptr);
+TEST(TemplateListViewTest, OutsideTheListIsEmptyAndChangesNothing) {
+  TemplateListView list(nullptr);
   list.append_row();
   list.set_cell_text(0, 4, "120");
   list.set_cell_text(1, 0, "lost");
@@ -55,19 +55,19 @@ TEST(QtTemplateListTest, OutsideTheListIsEmptyAndChangesNothing) {
   EXPECT_EQ(list.row_count(), 1);
 }
 
-TEST(QtTemplateListTest, SelectionAndRowFocus) {
-  QtTemplateList list(nullptr);
-  QSignalSpy focused(&list, &QtTemplateList::rowFocused);
+TEST(TemplateListViewTest, SelectionAndRowFocus) {
+  TemplateListView list(nullptr);
+  QSignalSpy focused(&list, &TemplateListView::rowFocused);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(list.append_row(), i);
   EXPECT_EQ(focused.count(), 0);  // appending raises no row-focus event
   EXPECT_EQ(list.selected_row(), -1);
 
-  list.setCurrentItem(list.topLevelItem(2));
+  list.setCurrentIndex(list.model()->index(2, 0));
   EXPECT_EQ(focused.count(), 1);
   EXPECT_EQ(list.selected_row(), 2);
-  list.setCurrentItem(list.topLevelItem(2));  // already the focused row
+  list.setCurrentIndex(list.model()->index(2, 0));  // already the focused row
   EXPECT_EQ(focused.count(), 1);
-  list.setCurrentItem(list.topLevelItem(0));
+  list.setCurrentIndex(list.model()->index(0, 0));
   EXPECT_EQ(focused.count(), 2);
   EXPECT_EQ(list.selected_row(), 0);
 }

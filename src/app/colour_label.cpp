@@ -1,0 +1,34 @@
+#include "app/colour_label.hpp"
+
+#include <QPainter>
+
+namespace miaoyu::app {
+
+QColor to_qcolor(compose::Colour colour) {
+  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>(colour >> 8 & 0xFF),
+                static_cast<int>(colour >> 16 & 0xFF));
+}
+
+ColourLabel::ColourLabel(const QString& text, Qt::Alignment alignment, compose::Colour text_colour,
+                         compose::Colour background, QWidget* parent)
+    : QWidget(parent), text_(text), alignment_(alignment), text_colour_(text_colour), background_(background) {
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ColourLabel::set_background_colour(compose::Colour colour) {
+  background_ = colour;
+  update();
+}
+
+void ColourLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), to_qcolor(background_));
+  painter.setPen(to_qcolor(text_colour_));
+  // Clipped to the label: text wider than it is cut off where the
+  // alignment puts it, at both sides when centred.
+  painter.setClipRect(rect());
+  painter.drawText(rect(), static_cast<int>(alignment_) | Qt::TextSingleLine, text_);
+}
+
+}  // namespace miaoyu::app
