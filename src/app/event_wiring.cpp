@@ -4,15 +4,28 @@
 
 #include "app/provider_notice.hpp"
 #include "catalogue/catalogue_loader.hpp"
+#include "compose/preview.hpp"
+#include "compose/template_loading.hpp"
+#include "export/save.hpp"
 
 namespace miaoyu::app {
 namespace {
 
 // The row-focus event of the template list and the clicks of 按钮1 and 按钮2
-// run the routines behind them: load the chosen template's picture, preview
-// the captions, save the picture. Until those routines are connected here,
-// the three events have no handler.
-void wire_routines(MainWindow&) {}
+// run the routines behind them; nothing is kept between the events but what
+// the controls themselves hold.
+void wire_routines(MainWindow& w) {
+  QObject::connect(w.template_list_view(), &TemplateListView::rowFocused, &w, [&w] {
+    compose::load_template_picture(w.template_list(), w.program_folder(), w.work_board(), w.preview_board());
+  });
+  QObject::connect(w.preview_button(), &QPushButton::clicked, &w, [&w] {
+    compose::preview(w.template_list(), w.caption_boxes(), w.work_board(), w.preview_board(), w.information_box());
+  });
+  QObject::connect(w.save_button(), &QPushButton::clicked, &w, [&w] {
+    exporting::save(w.template_list(), w.caption_boxes(), w.work_board(), w.preview_board(), w.information_box(),
+                    w.shell(), w.program_folder());
+  });
+}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "app/template_list_view.hpp"
 
+#include <utility>
+
 #include <QHeaderView>
 
 namespace miaoyu::app {
@@ -65,12 +67,24 @@ void TemplateListView::focusInEvent(QFocusEvent* event) {
   gaining_focus_ = false;
 }
 
+void TemplateListView::mousePressEvent(QMouseEvent* event) {
+  pressing_ = true;
+  QTreeView::mousePressEvent(event);
+  pressing_ = false;
+  if (std::exchange(focus_pending_, false)) emit rowFocused();
+}
+
 void TemplateListView::current_changed(const QModelIndex& current) {
   if (gaining_focus_) return;
   const int row = current.isValid() ? current.row() : -1;
   if (row == focused_row_) return;
   focused_row_ = row;
-  if (row >= 0) emit rowFocused();
+  if (row < 0) return;
+  if (pressing_) {
+    focus_pending_ = true;
+  } else {
+    emit rowFocused();
+  }
 }
 
 int TemplateListView::append_row() { return model_->append_row(); }

@@ -32,6 +32,7 @@ class TemplateListView final : public QTreeView, public catalogue::TemplateList 
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   void current_changed(const QModelIndex& current);
@@ -39,6 +40,10 @@ class TemplateListView final : public QTreeView, public catalogue::TemplateList 
   TemplateListModel* model_;
   int focused_row_ = -1;
   bool gaining_focus_ = false;
+  // A click makes its row current before it selects it; the event waits
+  // until the press is handled, so its handler sees the clicked row selected.
+  bool pressing_ = false;
+  bool focus_pending_ = false;
 };
 
 }  // namespace miaoyu::app

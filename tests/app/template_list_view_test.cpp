@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace miaoyu::app {
 namespace {
@@ -70,6 +73,31 @@ TEST(TemplateListViewTest, SelectionAndRowFocus) {
   list.setCurrentIndex(list.model()->index(0, 0));
   EXPECT_EQ(focused.count(), 2);
   EXPECT_EQ(list.selected_row(), 0);
+}
+
+// What the routine behind the event would see: the selected row when it runs.
+TEST(TemplateListViewTest, ClicksAndArrowsRaiseTheEventWithTheirRowAlreadySelected) {
+  TemplateListView list(nullptr);
+  list.resize(208, 216);
+  for (int i = 0; i < 3; ++i) list.set_cell_text(list.append_row(), 0, "row");
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  std::vector<int> seen;
+  QObject::connect(&list, &TemplateListView::rowFocused, [&] { seen.push_back(list.selected_row()); });
+  QWidget* area = list.viewport();
+  const auto click = [&](QPoint at) { QTest::mouseClick(area, Qt::LeftButton, {}, at); };
+  const auto centre_of = [&](int row) { return list.visualRect(list.model()->index(row, 0)).center(); };
+
+  click(QPoint(10, area->height() - 2));  // below the rows
+  EXPECT_EQ(seen, std::vector<int>{});
+  click(centre_of(1));
+  EXPECT_EQ(seen, std::vector<int>{1});
+  click(centre_of(1));  // the focused row again
+  EXPECT_EQ(seen, std::vector<int>{1});
+  QTest::keyClick(&list, Qt::Key_Down);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+  click(centre_of(0));
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 0}));
 }
 
 }  // namespace
