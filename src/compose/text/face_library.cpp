@@ -13,15 +13,29 @@ int scaled(double font_units, int em, int units_per_em) {
   return static_cast<int>(std::lround(font_units * em / units_per_em));
 }
 
+bool has_ideographs(FT_Face face) {
+  // 一 and 国: every Chinese face maps both.
+  return FT_Get_Char_Index(face, 0x4E00) != 0 && FT_Get_Char_Index(face, 0x56FD) != 0;
+}
+
 FaceMetrics measure(FT_Face face, int em) {
   FaceMetrics m;
   const int upem = face->units_per_EM;
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   const bool has_os2 = os2 != nullptr && os2->version != 0xFFFFu && upem > 0;
 
-  // As Windows sets up a font's text metrics: the OS/2 table's Windows
-  // ascent and descent where there is one, else the hhea lines.
-  if (has_os2 && os2->usWinAscent + os2->usWinDescent > 0) {
+  // A face with ideographs stands in for the Chinese faces captions are
+  // placed for, whose ideographs begin about a pixel below the cell's top at
+  // caption sizes. Such faces draw their ideographs up to the top of the
+  // ideographic em box (the OS/2 typo ascender), while their Windows ascent
+  // reaches far above it; so the cell's top is one pixel above that box. The
+  // bottom stays at the Windows descent, which Latin descenders need.
+  if (has_os2 && has_ideographs(face) && os2->sTypoAscender > 0 && os2->usWinDescent > 0) {
+    m.ascent = scaled(os2->sTypoAscender, em, upem) + 1;
+    m.descent = scaled(os2->usWinDescent, em, upem);
+  } else if (has_os2 && os2->usWinAscent + os2->usWinDescent > 0) {
+    // As Windows sets up a font's text metrics: the OS/2 table's Windows
+    // ascent and descent where there is one, else the hhea lines.
     m.ascent = scaled(os2->usWinAscent, em, upem);
     m.descent = scaled(os2->usWinDescent, em, upem);
   } else if (upem > 0 && face->ascender - face->descender > 0) {

@@ -392,5 +392,23 @@ TEST(TextDrawing, AngleTurnsTheCellAboutItsTopLeft) {
   EXPECT_LE(b.bottom, kY + h + 1);
 }
 
+// Catalogue tops are chosen for captions whose ideographs begin about a pixel
+// below the top the caption is drawn at, at 96 dpi.
+TEST(TextDrawing, CaptionIdeographsBeginJustBelowTheirTop) {
+  if (InstalledFonts::get().has_family("SimHei")) GTEST_SKIP() << "SimHei takes the place of Noto Sans CJK";
+  constexpr int kY = 30;
+  struct Case {
+    const char* text;
+    int first_ink_row;
+  };
+  // 坊's dot reaches the top of the ideographic em box, 妙 starts a row lower.
+  const Case cases[] = {{"妙语画坊", kY}, {"妙", kY + 1}};
+  for (const Case& c : cases) {
+    Raster r = uniform(100, 80);
+    renderer().draw_text(r, 5, kY, gbk(c.text), caption_font(), kWhite);
+    EXPECT_EQ(ink_box(r).top, c.first_ink_row) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace miaoyu::compose

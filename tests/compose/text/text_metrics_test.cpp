@@ -37,9 +37,11 @@ TEST(TextMetrics, CaptionFontOnNotoSansCjk) {
   if (InstalledFonts::get().has_family("SimHei")) GTEST_SKIP() << "SimHei takes the place of Noto Sans CJK";
   ASSERT_TRUE(InstalledFonts::get().has_bold("Noto Sans CJK SC"));
   const FontValue f = caption_font();
-  // Noto Sans CJK SC Bold, em 17: usWinAscent 1160 and usWinDescent 288 per 1000.
+  // Noto Sans CJK SC Bold, em 17: the cell's top one pixel above the typo
+  // ascender (880 per 1000) rather than at usWinAscent (1160); its bottom at
+  // usWinDescent (288).
   EXPECT_EQ(renderer().text_width(gbk("妙"), f), 17);
-  EXPECT_EQ(renderer().cell_height(f), 20 + 5);
+  EXPECT_EQ(renderer().cell_height(f), 16 + 5);
   EXPECT_EQ(renderer().text_width(gbk("妙语画坊"), f), 4 * 17);
 }
 
