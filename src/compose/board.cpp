@@ -81,18 +81,24 @@ void Board::set_background_colour(Colour colour) {
   restart_from_background();
 }
 
+const std::string& Board::background_picture() const {
+  static const std::string kNone;
+  return picture_bytes_ ? *picture_bytes_ : kNone;
+}
+
 void Board::set_background_picture(std::string bytes) {
-  picture_bytes_.swap(bytes);
-  // What the board lets go of is most often the last capture.
-  recycle_capture(std::move(bytes));
   picture_.reset();
-  if (!picture_bytes_.empty()) {
+  // What the board lets go of is most often the last capture. Its decode
+  // was let go just above, so nobody else reads these bytes.
+  if (picture_bytes_ && picture_bytes_.use_count() == 1) recycle_capture(std::move(*picture_bytes_));
+  picture_bytes_.reset();
+  if (!bytes.empty()) {
+    auto kept = std::make_shared<std::string>(std::move(bytes));
     // Equal bytes just loaded by Load picture are not decoded a second time.
-    SharedDecode decoded = decode_shared(picture_bytes_);
+    SharedDecode decoded = decode_shared(kept);
     if (decoded->picture) {
       picture_ = std::shared_ptr<const BackgroundPicture>(decoded, &*decoded->picture);
-    } else {
-      picture_bytes_.clear();
+      picture_bytes_ = std::move(kept);
     }
   }
   restart_from_background();

@@ -36,7 +36,7 @@ class Board {
   // Keeps a copy of the bytes and repaints. Bytes that do not decode are
   // dropped by that paint, so reading back gives "". With auto-redraw on,
   // the persistent picture starts afresh from the background.
-  const std::string& background_picture() const { return picture_bytes_; }
+  const std::string& background_picture() const;
   void set_background_picture(std::string bytes);
 
   bool auto_redraw() const { return auto_redraw_; }
@@ -92,7 +92,8 @@ class Board {
   Colour background_;
   Colour text_colour_ = 0x000000;
   FontValue font_;
-  std::string picture_bytes_;
+  // Shared only with the picture's decode, when that reads them in place.
+  std::shared_ptr<std::string> picture_bytes_;
   // Immutable, and shared with the other board and Load picture when they
   // were given the same bytes.
   std::shared_ptr<const BackgroundPicture> picture_;

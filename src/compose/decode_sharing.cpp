@@ -26,11 +26,14 @@ bool all_opaque(const Raster& raster) {
   return (all & kAlphas) == kAlphas;
 }
 
-SharedDecode decode(std::string_view bytes) {
+SharedDecode decode(const SharedBytes& bytes) {
   auto result = std::make_shared<DecodedPicture>();
-  if (auto raster = decode_picture(bytes)) {
-    const bool opaque = decodes_opaque(bytes) || all_opaque(*raster);
-    result->picture = BackgroundPicture{std::move(*raster), opaque};
+  if (auto rows = bgr_rows_in_place(*bytes)) {
+    result->picture = BackgroundPicture{Raster(), true, *rows};
+    result->in_place_bytes = bytes;
+  } else if (auto raster = decode_picture(*bytes)) {
+    const bool opaque = decodes_opaque(*bytes) || all_opaque(*raster);
+    result->picture = BackgroundPicture{std::move(*raster), opaque, std::nullopt};
   }
   return result;
 }
@@ -51,17 +54,17 @@ Offer& offer() {
 
 std::shared_ptr<const OfferedDecode> decode_and_offer(std::string bytes) {
   auto offered = std::make_shared<OfferedDecode>();
-  offered->decode = decode(bytes);
-  offered->bytes = std::move(bytes);
+  offered->bytes = std::make_shared<const std::string>(std::move(bytes));
+  offered->decode = decode(offered->bytes);
   const std::lock_guard lock(offer().mutex);
   offer().current = offered;
   return offered;
 }
 
-SharedDecode decode_shared(std::string_view bytes) {
+SharedDecode decode_shared(const SharedBytes& bytes) {
   {
     const std::lock_guard lock(offer().mutex);
-    if (const auto offered = offer().current.lock(); offered && offered->bytes == bytes) return offered->decode;
+    if (const auto offered = offer().current.lock(); offered && *offered->bytes == *bytes) return offered->decode;
   }
   return decode(bytes);
 }

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "compose/picture_layout.hpp"
 
@@ -16,12 +15,15 @@ namespace miaoyu::compose {
 // Never changed once made, so boards can share it.
 struct DecodedPicture {
   std::optional<BackgroundPicture> picture;  // nullopt: the bytes do not decode
+  // The bytes a picture read in place reads its rows from; null otherwise.
+  std::shared_ptr<const std::string> in_place_bytes;
 };
 using SharedDecode = std::shared_ptr<const DecodedPicture>;
+using SharedBytes = std::shared_ptr<const std::string>;
 
 // Bytes and their decode, findable by decode_shared() while someone holds it.
 struct OfferedDecode {
-  std::string bytes;
+  SharedBytes bytes;
   SharedDecode decode;
 };
 
@@ -29,7 +31,9 @@ struct OfferedDecode {
 std::shared_ptr<const OfferedDecode> decode_and_offer(std::string bytes);
 
 // The decode of exactly these bytes: the offered one when it is still held
-// and its bytes are equal byte for byte, otherwise a fresh decode.
-SharedDecode decode_shared(std::string_view bytes);
+// and its bytes are equal byte for byte, otherwise a fresh decode. An
+// uncompressed 24-bit BMP is not decoded at all: its rows are read in place,
+// and the decode keeps the bytes alive for that.
+SharedDecode decode_shared(const SharedBytes& bytes);
 
 }  // namespace miaoyu::compose

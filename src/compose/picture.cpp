@@ -6,8 +6,8 @@ namespace miaoyu::compose {
 
 Picture::Picture(std::shared_ptr<const OfferedDecode> decoded) : decoded_(std::move(decoded)) {
   if (decoded_ && decoded_->decode->picture) {
-    width_ = decoded_->decode->picture->pixels.width();
-    height_ = decoded_->decode->picture->pixels.height();
+    width_ = decoded_->decode->picture->width();
+    height_ = decoded_->decode->picture->height();
   }
 }
 

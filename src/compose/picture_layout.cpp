@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace miaoyu::compose {
@@ -28,13 +29,33 @@ void copy_row(Pixel* out, const Pixel* in, int count, bool opaque, Pixel backgro
   for (int i = 0; i < count; ++i) out[i] = blend_over(in[i], background);
 }
 
+// A picture's rows as pixels: a raster's own, or a row read in place made
+// into pixels in a row of scratch, valid until the next row is asked for.
+class PixelRows {
+ public:
+  explicit PixelRows(const BackgroundPicture& picture) : picture_(picture) {
+    if (picture.in_place) scratch_.resize(static_cast<std::size_t>(picture.width()));
+  }
+  const Pixel* operator()(int y) {
+    if (!picture_.in_place) return picture_.pixels.row(y);
+    decode_bgr_row(picture_.in_place->row(y), scratch_.data(), picture_.in_place->width);
+    return scratch_.data();
+  }
+
+ private:
+  const BackgroundPicture& picture_;
+  std::vector<Pixel> scratch_;
+};
+
 void paint_tiled(Raster& target, RowSpan rows, const BackgroundPicture& picture, Pixel background) {
-  const Raster& source = picture.pixels;
+  PixelRows source(picture);
+  const int width = picture.width();
+  const int height = picture.height();
   for (int y = rows.first; y < rows.end; ++y) {
-    const Pixel* in = source.row(y % source.height());
+    const Pixel* in = source(y % height);
     Pixel* out = target.row(y);
-    for (int x = 0; x < target.width(); x += source.width()) {
-      copy_row(out + x, in, std::min(source.width(), target.width() - x), picture.opaque, background);
+    for (int x = 0; x < target.width(); x += width) {
+      copy_row(out + x, in, std::min(width, target.width() - x), picture.opaque, background);
     }
   }
 }
@@ -73,11 +94,22 @@ std::vector<Span> spans(int from, int to) {
   return out;
 }
 
-// Rounds n / d to the nearest whole number, halves to even.
+// Rounds n / d to the nearest whole number, halves to even. Both are below
+// 2^53, so they are exact as doubles: the quotient they give is off by at
+// most one, and the remainder puts that right, at a fraction of the cost of
+// a 64-bit division.
 std::uint64_t rounded_quotient(std::uint64_t n, std::uint64_t d) {
-  const std::uint64_t q = n / d;
-  const std::uint64_t r2 = 2 * (n % d);
-  return q + (r2 > d || (r2 == d && (q & 1) != 0) ? 1 : 0);
+  auto q = static_cast<std::int64_t>(static_cast<double>(n) / static_cast<double>(d));
+  auto r = static_cast<std::int64_t>(n) - q * static_cast<std::int64_t>(d);
+  const auto divisor = static_cast<std::int64_t>(d);
+  if (r < 0) {
+    --q;
+    r += divisor;
+  } else if (r >= divisor) {
+    ++q;
+    r -= divisor;
+  }
+  return static_cast<std::uint64_t>(q) + (2 * r > divisor || (2 * r == divisor && (q & 1) != 0) ? 1 : 0);
 }
 
 // Sums over a target pixel's source area, one per channel (blue, green, red
@@ -94,15 +126,16 @@ Pixel averaged(const std::uint64_t* sum, std::uint64_t full, bool with_alpha, Pi
 // Each target pixel is the average of the source area it covers, every
 // source pixel weighted by the part of it inside, alpha premultiplied; the
 // average is then laid over the background colour.
-void paint_shrunk_translucent(Raster& target, const Raster& source, const Placement& at, Pixel background) {
+void paint_shrunk_translucent(Raster& target, const BackgroundPicture& picture, const Placement& at, Pixel background) {
   constexpr std::size_t n = 4;
-  const std::vector<Span> columns = spans(source.width(), at.width);
-  const std::vector<Span> rows = spans(source.height(), at.height);
+  PixelRows source_row(picture);
+  const std::vector<Span> columns = spans(picture.width(), at.width);
+  const std::vector<Span> rows = spans(picture.height(), at.height);
   const auto width = static_cast<std::size_t>(at.width);
   std::vector<std::uint64_t> line(width * n);  // one source row, shrunk across
   std::vector<std::uint64_t> sums(width * n);  // one target row
   const std::uint64_t full =
-      static_cast<std::uint64_t>(source.width()) * static_cast<std::uint64_t>(source.height()) * 255;
+      static_cast<std::uint64_t>(picture.width()) * static_cast<std::uint64_t>(picture.height()) * 255;
   const auto add = [](std::uint64_t* sum, Pixel p, std::uint64_t weight) {
     const std::uint64_t a = p >> 24;
     sum[0] += (p & 0xFF) * a * weight;
@@ -115,7 +148,7 @@ void paint_shrunk_translucent(Raster& target, const Raster& source, const Placem
   const auto shrink_row = [&](int sy) {
     if (sy == shrunk) return;
     shrunk = sy;
-    const Pixel* in = source.row(sy);
+    const Pixel* in = source_row(sy);
     const auto inner_weight = static_cast<std::uint64_t>(at.width);
     for (std::size_t c = 0; c < width; ++c) {
       const Span& s = columns[c];
@@ -186,54 +219,181 @@ void add_packed_rows(const Pixel* in, std::size_t step, int rows, std::uint32_t*
   }
 }
 
-// The same averages for a picture without translucent pixels, summed in the
-// other order: down the columns first, where a target row's inner source
-// rows all weigh the same, so they are added unweighted in packed lanes
-// (blue and red in the halves of one word, green in another) that the
-// compiler can do several pixels at a time; across afterwards, on one row of
-// column sums per target row. The integer sums, and so the pixels, are those
-// of the translucent path with every alpha 255.
-void paint_shrunk_opaque(Raster& target, const Raster& source, const Placement& at, Pixel background) {
-  const std::vector<Span> columns = spans(source.width(), at.width);
-  const std::vector<Span> rows = spans(source.height(), at.height);
-  const auto source_width = static_cast<std::size_t>(source.width());
-  // 16-bit lanes hold the sum of 257 rows of 8-bit values; flushed before.
-  constexpr int kRowsPerFlush = 256;
-  std::vector<std::uint32_t> packed_rb(source_width);
-  std::vector<std::uint32_t> packed_g(source_width);
-  // A target row's weighted sums down each source column: blue, green, red.
-  std::vector<std::uint64_t> down(source_width * 3);
-  const std::uint64_t full = static_cast<std::uint64_t>(source.width()) * static_cast<std::uint64_t>(source.height());
+// The sums down the source columns for one target row of an opaque
+// picture, three per column (blue, green, red), each source row weighted by
+// the part of it inside: `weight` for the first, `inner_weight` for every
+// one after it up to the last, whose weight is `last_weight`.
 
-  const auto add_weighted_row = [&](int sy, std::uint64_t weight) {
-    const Pixel* in = source.row(sy);
-    for (std::size_t x = 0; x < source_width; ++x) {
+// From a raster of pixels.
+class RasterColumns {
+ public:
+  explicit RasterColumns(const Raster& source)
+      : source_(source),
+        width_(static_cast<std::size_t>(source.width())),
+        packed_rb_(width_),
+        packed_g_(width_) {}
+
+  void sum_down(const Span& rows, std::uint64_t inner_weight, std::uint64_t* down) {
+    std::fill(down, down + 3 * width_, 0);
+    add_row(rows.first, rows.first_weight, down);
+    add_inner_rows(rows.first + 1, rows.inner, inner_weight, down);
+    if (rows.last_weight != 0) add_row(rows.first + rows.inner + 1, rows.last_weight, down);
+  }
+
+ private:
+  // 16-bit lanes hold the sum of 257 rows of 8-bit values; flushed before.
+  static constexpr int kRowsPerFlush = 256;
+
+  void add_row(int sy, std::uint64_t weight, std::uint64_t* down) const {
+    const Pixel* in = source_.row(sy);
+    for (std::size_t x = 0; x < width_; ++x) {
       down[3 * x] += (in[x] & 0xFF) * weight;
       down[3 * x + 1] += (in[x] >> 8 & 0xFF) * weight;
       down[3 * x + 2] += (in[x] >> 16 & 0xFF) * weight;
     }
-  };
-  const auto flush_packed = [&](std::uint64_t weight) {
-    for (std::size_t x = 0; x < source_width; ++x) {
-      down[3 * x] += (packed_rb[x] & 0xFFFF) * weight;
-      down[3 * x + 1] += (packed_g[x] >> 8) * weight;
-      down[3 * x + 2] += (packed_rb[x] >> 16) * weight;
+  }
+
+  // Rows that all weigh the same are added unweighted first, in packed lanes
+  // (blue and red in the halves of one word, green in another).
+  void add_inner_rows(int first, int count, std::uint64_t weight, std::uint64_t* down) {
+    for (int i = 0; i < count; i += kRowsPerFlush) {
+      const int rows = std::min(count - i, kRowsPerFlush);
+      add_packed_rows(source_.row(first + i), width_, rows, packed_rb_.data(), packed_g_.data(), width_);
+      for (std::size_t x = 0; x < width_; ++x) {
+        down[3 * x] += (packed_rb_[x] & 0xFFFF) * weight;
+        down[3 * x + 1] += (packed_g_[x] >> 8) * weight;
+        down[3 * x + 2] += (packed_rb_[x] >> 16) * weight;
+      }
+      std::fill(packed_rb_.begin(), packed_rb_.end(), 0);
+      std::fill(packed_g_.begin(), packed_g_.end(), 0);
     }
-    std::fill(packed_rb.begin(), packed_rb.end(), 0);
-    std::fill(packed_g.begin(), packed_g.end(), 0);
-  };
+  }
+
+  const Raster& source_;
+  std::size_t width_;
+  std::vector<std::uint32_t> packed_rb_;
+  std::vector<std::uint32_t> packed_g_;
+};
+
+// From rows of blue, green, red bytes read in place, which are laid out as
+// the sums are: byte i of a row adds to sum i. Every step works on a row of
+// lanes in the compiler's portable vectors, which become SIMD where the
+// target has it: unweighted rows are summed in 16-bit lanes, weighted ones
+// in 32-bit lanes, which are spilled into 64-bit sums only for pictures too
+// tall for them.
+class BgrColumns {
+ public:
+  explicit BgrColumns(const BgrRows& source)
+      : source_(source), bytes_(3 * static_cast<std::size_t>(source.width)), sum16_(bytes_), sum32_(bytes_) {}
+
+  void sum_down(const Span& rows, std::uint64_t inner_weight, std::uint64_t* down) {
+    std::fill(down, down + bytes_, 0);
+    std::fill(sum32_.begin(), sum32_.end(), 0);
+    weight32_ = 0;
+    add_row(rows.first, rows.first_weight, down);
+    for (int i = 0; i < rows.inner; i += kRowsPerFlush) {
+      const int count = std::min(rows.inner - i, kRowsPerFlush);
+      int r = 0;
+      for (; r + 2 <= count; r += 2) add16(source_.row(rows.first + 1 + i + r), source_.row(rows.first + 2 + i + r));
+      if (r < count) add16(source_.row(rows.first + 1 + i + r), nullptr);
+      make_room(inner_weight * static_cast<std::uint64_t>(count), down);
+      add32(sum16_.data(), inner_weight);
+      std::fill(sum16_.begin(), sum16_.end(), 0);
+    }
+    if (rows.last_weight != 0) add_row(rows.first + rows.inner + 1, rows.last_weight, down);
+    for (std::size_t i = 0; i < bytes_; ++i) down[i] += sum32_[i];
+  }
+
+ private:
+  using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
+  using Words8 = std::uint16_t __attribute__((vector_size(16)));
+  using Bytes4 = std::uint8_t __attribute__((vector_size(4)));
+  using Words4 = std::uint16_t __attribute__((vector_size(8)));
+  using Longs4 = std::uint32_t __attribute__((vector_size(16)));
+
+  // 16-bit lanes hold the sum of 257 rows of 8-bit values; 32-bit lanes
+  // the sum of 8-bit values weighing 2^24 in all.
+  static constexpr int kRowsPerFlush = 256;
+  static constexpr std::uint64_t kMaxWeight32 = std::uint64_t{1} << 24;
+
+  void add_row(int sy, std::uint64_t weight, std::uint64_t* down) {
+    make_room(weight, down);
+    add32(source_.row(sy), weight);
+  }
+
+  // Spills the 32-bit sums when `weight` more would not fit beside them.
+  void make_room(std::uint64_t weight, std::uint64_t* down) {
+    if (weight32_ + weight > kMaxWeight32) {
+      for (std::size_t i = 0; i < bytes_; ++i) down[i] += sum32_[i];
+      std::fill(sum32_.begin(), sum32_.end(), 0);
+      weight32_ = 0;
+    }
+    weight32_ += weight;
+  }
+
+  // sum16 += a (+ b), eight bytes at a time.
+  void add16(const std::uint8_t* a, const std::uint8_t* b) {
+    std::uint16_t* sum = sum16_.data();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes_; i += 8) {
+      Bytes8 in;
+      Words8 lanes;
+      std::memcpy(&lanes, sum + i, sizeof lanes);
+      std::memcpy(&in, a + i, sizeof in);
+      lanes += __builtin_convertvector(in, Words8);
+      if (b != nullptr) {
+        std::memcpy(&in, b + i, sizeof in);
+        lanes += __builtin_convertvector(in, Words8);
+      }
+      std::memcpy(sum + i, &lanes, sizeof lanes);
+    }
+    for (; i < bytes_; ++i) sum[i] = static_cast<std::uint16_t>(sum[i] + a[i] + (b != nullptr ? b[i] : 0));
+  }
+
+  // sum32 += weight * values, four at a time; values of 8 or 16 bits.
+  template <typename Value>
+  void add32(const Value* values, std::uint64_t weight) {
+    using In = std::conditional_t<sizeof(Value) == 1, Bytes4, Words4>;
+    const auto w = static_cast<std::uint32_t>(weight);
+    const Longs4 weights = {w, w, w, w};
+    std::uint32_t* sum = sum32_.data();
+    std::size_t i = 0;
+    for (; i + 4 <= bytes_; i += 4) {
+      In in;
+      Longs4 lanes;
+      std::memcpy(&in, values + i, sizeof in);
+      std::memcpy(&lanes, sum + i, sizeof lanes);
+      lanes += __builtin_convertvector(in, Longs4) * weights;
+      std::memcpy(sum + i, &lanes, sizeof lanes);
+    }
+    for (; i < bytes_; ++i) sum[i] += values[i] * w;
+  }
+
+  const BgrRows& source_;
+  std::size_t bytes_;
+  std::vector<std::uint16_t> sum16_;
+  std::vector<std::uint32_t> sum32_;
+  std::uint64_t weight32_ = 0;
+};
+
+// The same averages for a picture without translucent pixels, summed in the
+// other order: down the columns first, where a target row's inner source
+// rows all weigh the same, so they are added unweighted in packed lanes that
+// the compiler can do several at a time; across afterwards, on one row of
+// column sums per target row. The integer sums, and so the pixels, are those
+// of the translucent path with every alpha 255.
+template <typename Columns>
+void paint_shrunk_opaque(Raster& target, Columns columns_down, int source_width, int source_height,
+                         const Placement& at, Pixel background) {
+  const std::vector<Span> columns = spans(source_width, at.width);
+  const std::vector<Span> rows = spans(source_height, at.height);
+  // A target row's weighted sums down each source column: blue, green, red.
+  std::vector<std::uint64_t> down(static_cast<std::size_t>(source_width) * 3);
+  const std::uint64_t full = static_cast<std::uint64_t>(source_width) * static_cast<std::uint64_t>(source_height);
 
   for (int dy = 0; dy < at.height; ++dy) {
     const Span& s = rows[static_cast<std::size_t>(dy)];
-    std::fill(down.begin(), down.end(), 0);
-    add_weighted_row(s.first, s.first_weight);
-    const auto inner_weight = static_cast<std::uint64_t>(at.height);
-    for (int i = 1; i <= s.inner; i += kRowsPerFlush) {
-      const int rows = std::min(s.inner - i + 1, kRowsPerFlush);
-      add_packed_rows(source.row(s.first + i), source_width, rows, packed_rb.data(), packed_g.data(), source_width);
-      flush_packed(inner_weight);
-    }
-    if (s.last_weight != 0) add_weighted_row(s.first + s.inner + 1, s.last_weight);
+    columns_down.sum_down(s, static_cast<std::uint64_t>(at.height), down.data());
 
     Pixel* out = target.row(at.y + dy) + at.x;
     const auto inner_weight_across = static_cast<std::uint64_t>(at.width);
@@ -277,7 +437,7 @@ void paint_tiled_rows(Raster& target, RowSpan rows, Colour background, const Bac
   const Pixel back = pixel_from_colour(background);
   rows = {std::max(rows.first, 0), std::min(rows.end, target.height())};
   if (rows.empty()) return;
-  if (picture == nullptr || picture->pixels.empty()) {
+  if (picture == nullptr || picture->empty()) {
     std::fill(target.row(rows.first), target.row(rows.end - 1) + target.width(), back);
     return;
   }
@@ -291,18 +451,18 @@ void paint_background(Raster& target, Colour background, const BackgroundPicture
   }
   const Pixel back = pixel_from_colour(background);
   target.fill(back);
-  if (picture == nullptr || picture->pixels.empty()) return;
-  const Raster& source = picture->pixels;
-  const Placement at = centre_shrink_placement(target.width(), target.height(), source.width(), source.height());
+  if (picture == nullptr || picture->empty()) return;
+  const Placement at = centre_shrink_placement(target.width(), target.height(), picture->width(), picture->height());
   if (at.width <= 0 || at.height <= 0) return;
-  if (at.width == source.width() && at.height == source.height()) {
-    for (int y = 0; y < at.height; ++y) copy_row(target.row(at.y + y) + at.x, source.row(y), at.width, picture->opaque, back);
+  if (at.width == picture->width() && at.height == picture->height()) {
+    PixelRows source(*picture);
+    for (int y = 0; y < at.height; ++y) copy_row(target.row(at.y + y) + at.x, source(y), at.width, picture->opaque, back);
+  } else if (picture->in_place) {
+    paint_shrunk_opaque(target, BgrColumns(*picture->in_place), picture->width(), picture->height(), at, back);
+  } else if (picture->opaque) {
+    paint_shrunk_opaque(target, RasterColumns(picture->pixels), picture->width(), picture->height(), at, back);
   } else {
-    if (picture->opaque) {
-      paint_shrunk_opaque(target, source, at, back);
-    } else {
-      paint_shrunk_translucent(target, source, at, back);
-    }
+    paint_shrunk_translucent(target, *picture, at, back);
   }
 }
 

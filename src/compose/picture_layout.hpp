@@ -1,6 +1,9 @@
 // How a board lays its background picture out over its drawing area.
 #pragma once
 
+#include <optional>
+
+#include "compose/decode/picture_decoder.hpp"
 #include "compose/raster/raster.hpp"
 
 namespace miaoyu::compose {
@@ -11,8 +14,15 @@ enum class PictureLayout {
 };
 
 struct BackgroundPicture {
-  Raster pixels;
+  Raster pixels;       // empty when the rows are read in place
   bool opaque = true;  // no pixel with alpha below 255: plain copies suffice
+  // An uncompressed 24-bit BMP is laid out straight from its bytes, which
+  // whoever holds the picture keeps alive; its pixels are all opaque.
+  std::optional<BgrRows> in_place = std::nullopt;
+
+  int width() const { return in_place ? in_place->width : pixels.width(); }
+  int height() const { return in_place ? in_place->height : pixels.height(); }
+  bool empty() const { return width() == 0 || height() == 0; }
 };
 
 struct Placement {

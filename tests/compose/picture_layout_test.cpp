@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "support/picture_fixtures.hpp"
 
@@ -186,6 +188,79 @@ TEST(PictureLayoutTest, AreaOutsideTheCentredPictureShowsTheBackground) {
       EXPECT_EQ(target.row(y)[x], inside ? 0xFF00FF00u : 0xFFFF0000u) << x << "," << y;
     }
   }
+}
+
+// A bottom-up 24-bit BMP of the pixels (top row first), as captures are.
+std::string bmp24(int width, int height, const std::vector<Pixel>& pixels) {
+  support::Bytes rows;
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      const Pixel p = pixels[static_cast<std::size_t>(y) * width + x];
+      rows.u8(p).u8(p >> 8).u8(p >> 16);
+    }
+    rows.zeros((4 - width * 3 % 4) % 4);
+  }
+  return support::bmp_file(support::info_header({.width = width, .height = height}), rows.str());
+}
+
+// Rows read in place from a BMP lay out exactly as its decoded pixels do:
+// copied at natural size, tiled, and shrunk by any ratio, with row spans
+// longer than the 16-bit sums hold and row lengths off the vector steps.
+TEST(PictureLayoutTest, RowsReadInPlaceLayOutAsTheirDecodedPixels) {
+  struct Case {
+    int source_width, source_height, area_width, area_height;
+    PictureLayout layout;
+  };
+  const Case cases[] = {
+      {37, 23, 37, 23, PictureLayout::kCentreShrink}, {37, 23, 41, 30, PictureLayout::kCentreShrink},
+      {37, 23, 36, 22, PictureLayout::kCentreShrink}, {37, 23, 5, 3, PictureLayout::kCentreShrink},
+      {37, 23, 1, 1, PictureLayout::kCentreShrink},   {640, 480, 306, 479, PictureLayout::kCentreShrink},
+      {3, 700, 2, 2, PictureLayout::kCentreShrink},   {5, 1031, 1, 1, PictureLayout::kCentreShrink},
+      {37, 23, 80, 50, PictureLayout::kTile},         {37, 23, 20, 10, PictureLayout::kTile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.source_width << "x" << c.source_height << " on " << c.area_width << "x"
+                                    << c.area_height);
+    std::vector<Pixel> pixels(static_cast<std::size_t>(c.source_width) * c.source_height);
+    std::uint32_t seed = static_cast<std::uint32_t>(c.source_width * 7 + c.source_height);
+    for (Pixel& p : pixels) p = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
+    const std::string file = bmp24(c.source_width, c.source_height, pixels);
+    const BackgroundPicture decoded{*decode_picture(file), true};
+    const BackgroundPicture in_place{Raster(), true, bgr_rows_in_place(file)};
+    ASSERT_TRUE(in_place.in_place);
+    Raster expected = *Raster::create(c.area_width, c.area_height);
+    Raster actual = *Raster::create(c.area_width, c.area_height);
+    paint_background(expected, 0x3366CC, &decoded, c.layout);
+    paint_background(actual, 0x3366CC, &in_place, c.layout);
+    ASSERT_EQ(support::hex(actual), support::hex(expected));
+  }
+}
+
+// Every target row's source rows weigh as much as the picture has rows, so
+// beyond 2^32 / 255 rows the column sums of white outgrow 32 bits; the
+// averages stay exact. The picture is two pixels wide, as one would shrink
+// to nothing.
+TEST(PictureLayoutTest, RowsReadInPlaceShrinkExactlyFromBeyondTwoToThe32Over255Rows) {
+  constexpr int kHeight = 16843014;
+  constexpr int kAreaHeight = kHeight / 2 + 1;
+  // Two pixels and two bytes of padding a row, bottom row first: white in
+  // the top half, black below.
+  std::string rows(static_cast<std::size_t>(kHeight) * 8, '\0');
+  for (std::size_t r = kHeight / 2; r < static_cast<std::size_t>(kHeight); ++r) {
+    rows.replace(8 * r, 6, 6, '\xFF');
+  }
+  const std::string file = support::bmp_file(support::info_header({.width = 2, .height = kHeight}), rows);
+  const BackgroundPicture in_place{Raster(), true, bgr_rows_in_place(file)};
+  ASSERT_TRUE(in_place.in_place);
+  Raster target = *Raster::create(1, kAreaHeight);
+  paint_background(target, 0x3366CC, &in_place, PictureLayout::kCentreShrink);
+  // 1 x 8421507, two source rows a target row: the one on the halves'
+  // boundary is 127.5, rounded to even; the area's last row is bare.
+  constexpr int kMiddle = kHeight / 4;
+  for (const int y : {0, kMiddle - 1}) EXPECT_EQ(target.row(y)[0], 0xFFFFFFFFu) << y;
+  EXPECT_EQ(target.row(kMiddle)[0], 0xFF808080u);
+  for (const int y : {kMiddle + 1, kAreaHeight - 2}) EXPECT_EQ(target.row(y)[0], 0xFF000000u) << y;
+  EXPECT_EQ(target.row(kAreaHeight - 1)[0], 0xFFCC6633u);
 }
 
 TEST(PictureLayoutTest, NoPictureFillsWithTheBackgroundColour) {

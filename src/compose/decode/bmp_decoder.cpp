@@ -12,6 +12,7 @@
 
 #include "compose/decode/little_endian.hpp"
 #include "compose/decode/format_decoders.hpp"
+#include "compose/decode/picture_decoder.hpp"
 
 namespace miaoyu::compose {
 
@@ -313,47 +314,84 @@ void make_opaque(Raster& raster) {
   std::for_each(raster.data(), raster.data() + raster.pixel_count(), [](Pixel& p) { p |= kOpaqueBlack; });
 }
 
-struct Dib {
+struct Located {
   Layout layout;
-  Raster raster;
-  std::uint64_t pixels_end = 0;
+  std::uint64_t pixel_offset = 0;  // from the start of the DIB
 };
 
-// `pixel_offset` is where the file header says the pixels start; a bare DIB
-// has them right after its palette.
-std::optional<Dib> decode_dib(std::string_view dib, std::optional<std::uint64_t> pixel_offset, bool icon) {
+// The header read and the pixel data found whole, before anything is
+// allocated. `pixel_offset` is where the file header says the pixels start;
+// a bare DIB has them right after its palette.
+std::optional<Located> locate_dib(std::string_view dib, std::optional<std::uint64_t> pixel_offset, bool icon) {
   auto layout = read_layout(dib, icon);
   if (!layout) return std::nullopt;
   const std::uint64_t entry_size = layout->core ? 3 : 4;
   const std::uint64_t offset = pixel_offset.value_or(layout->palette_offset + layout->declared_colours * entry_size);
   if (offset < layout->palette_offset || offset > dib.size()) return std::nullopt;
   if (!pixel_data_fits(dib, *layout, offset)) return std::nullopt;
-  auto raster = Raster::create(static_cast<int>(layout->width), static_cast<int>(layout->height));
+  return Located{*layout, offset};
+}
+
+// A BMP file's DIB, located through the file header.
+std::optional<Located> locate_bmp(std::string_view bytes) {
+  if (bytes.size() < kFileHeaderSize || bytes.substr(0, 2) != "BM") return std::nullopt;
+  const std::uint32_t pixel_offset = u32_at(bytes, 10);
+  if (pixel_offset < kFileHeaderSize) return std::nullopt;
+  return locate_dib(bytes.substr(kFileHeaderSize), pixel_offset - kFileHeaderSize, false);
+}
+
+struct Dib {
+  Layout layout;
+  Raster raster;
+  std::uint64_t pixels_end = 0;
+};
+
+std::optional<Dib> decode_dib(std::string_view dib, const Located& located) {
+  const Layout& layout = located.layout;
+  const std::uint64_t offset = located.pixel_offset;
+  auto raster = Raster::create(static_cast<int>(layout.width), static_cast<int>(layout.height));
   if (!raster) return std::nullopt;
-  if (is_rle(*layout)) {
+  if (is_rle(layout)) {
     raster->fill(0);
-    if (!decode_rle(dib, *layout, offset, &*raster)) return std::nullopt;
+    if (!decode_rle(dib, layout, offset, &*raster)) return std::nullopt;
   } else {
-    decode_uncompressed(dib, *layout, offset, *raster);
+    decode_uncompressed(dib, layout, offset, *raster);
   }
-  return Dib{*layout, std::move(*raster), offset + stride_of(layout->width, layout->bit_count) * layout->height};
+  return Dib{layout, std::move(*raster), offset + stride_of(layout.width, layout.bit_count) * layout.height};
 }
 
 }  // namespace
 
 std::optional<Raster> decode_bmp(std::string_view bytes) {
-  if (bytes.size() < kFileHeaderSize || bytes.substr(0, 2) != "BM") return std::nullopt;
-  const std::uint32_t pixel_offset = u32_at(bytes, 10);
-  if (pixel_offset < kFileHeaderSize) return std::nullopt;
-  auto dib = decode_dib(bytes.substr(kFileHeaderSize), pixel_offset - kFileHeaderSize, false);
+  const auto located = locate_bmp(bytes);
+  if (!located) return std::nullopt;
+  auto dib = decode_dib(bytes.substr(kFileHeaderSize), *located);
   if (!dib) return std::nullopt;
   // Bitmaps whose alpha channel is zero everywhere were written without one.
   if (has_alpha_channel(dib->layout) && !any_alpha(dib->raster)) make_opaque(dib->raster);
   return std::move(dib->raster);
 }
 
+std::optional<BgrRows> bgr_rows_in_place(std::string_view bytes) {
+  const auto located = locate_bmp(bytes);
+  if (!located || located->layout.bit_count != 24 || located->layout.compression != kRgb) return std::nullopt;
+  const Layout& layout = located->layout;
+  const auto stride = static_cast<std::ptrdiff_t>(stride_of(layout.width, 24));
+  const auto* stored = reinterpret_cast<const std::uint8_t*>(bytes.data()) + kFileHeaderSize + located->pixel_offset;
+  BgrRows rows;
+  rows.width = static_cast<int>(layout.width);
+  rows.height = static_cast<int>(layout.height);
+  rows.first = layout.top_down ? stored : stored + (layout.height - 1) * stride;
+  rows.step = layout.top_down ? stride : -stride;
+  return rows;
+}
+
+void decode_bgr_row(const std::uint8_t* in, Pixel* out, int width) { decode_row24(in, out, width); }
+
 std::optional<Raster> decode_icon_dib(std::string_view bytes) {
-  auto dib = decode_dib(bytes, std::nullopt, true);
+  const auto located = locate_dib(bytes, std::nullopt, true);
+  if (!located) return std::nullopt;
+  auto dib = decode_dib(bytes, *located);
   if (!dib) return std::nullopt;
   Raster& raster = dib->raster;
   const Layout& layout = dib->layout;

@@ -173,6 +173,30 @@ TEST_P(BmpDecode, EveryTruncatedCopyFails) {
   }
 }
 
+// The picture read in place, made into pixels row by row; "" without rows.
+std::string hex_in_place(std::string_view file) {
+  const auto rows = bgr_rows_in_place(file);
+  if (!rows) return "";
+  std::vector<Pixel> pixels(static_cast<std::size_t>(rows->width) * static_cast<std::size_t>(rows->height));
+  for (int y = 0; y < rows->height; ++y) {
+    decode_bgr_row(rows->row(y), pixels.data() + static_cast<std::size_t>(y) * rows->width, rows->width);
+  }
+  return hex(pixels, rows->width);
+}
+
+// Uncompressed 24-bit pictures, and only they, are read in place, to the
+// very pixels the decoder gives; no truncated copy is.
+TEST_P(BmpDecode, OnlyUncompressed24BitRowsAreReadInPlace) {
+  const BmpCase& c = GetParam();
+  const bool core = c.file.size() >= 18 && c.file[14] == 12;
+  const std::size_t bits_at = core ? 24 : 28;
+  const bool rgb24 = c.file[bits_at] == 24 && c.file[bits_at + 1] == 0 && (core || c.file.substr(30, 4) == std::string(4, '\0'));
+  EXPECT_EQ(hex_in_place(c.file), rgb24 ? hex(c.pixels, c.width) : "");
+  for (std::size_t length = 0; length < c.file.size() - c.optional_tail; ++length) {
+    EXPECT_EQ(hex_in_place(std::string_view(c.file).substr(0, length)), "") << "length " << length;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, BmpDecode, ::testing::ValuesIn(bmp_cases()),
                          [](const auto& info) { return info.param.name; });
 
@@ -212,6 +236,7 @@ TEST(BmpDecode, Rgb24EveryWidthGivesEachPixelOpaqueInPlace) {
           const auto raster = decode_picture(bytes);
           ASSERT_TRUE(raster.has_value()) << width << " x " << height << (top_down ? " top-down" : "");
           ASSERT_EQ(hex(*raster), hex(pixels, width)) << width << " x " << height << (top_down ? " top-down" : "");
+          ASSERT_EQ(hex_in_place(bytes), hex(pixels, width)) << width << " x " << height << (top_down ? " top-down" : "");
         }
       }
     }
