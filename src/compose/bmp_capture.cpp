@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "compose/raster/huge_pages.hpp"
+#include "compose/raster/row_bands.hpp"
 
 namespace miaoyu::compose {
 namespace {
@@ -25,6 +26,32 @@ std::uint64_t two_pixels(const Pixel* in) {
   std::uint64_t pair;
   std::memcpy(&pair, in, sizeof pair);
   return (pair & 0xFFFFFFu) | (pair >> 8 & 0xFFFFFF000000u);
+}
+
+// One row's blue, green, red bytes, then zeros up to `stride`.
+void encode_row(const Pixel* in, int width, unsigned char* out, std::size_t stride) {
+  unsigned char* o = out;
+  int x = 0;
+  // Eight pixels make three whole words of blue, green, red bytes; two
+  // such steps at once keep the processor busy between the stores.
+  for (; x + 16 <= width; x += 16, o += 48) {
+    std::uint64_t words[6];
+    for (int half = 0; half < 2; ++half) {
+      const Pixel* p = in + x + 8 * half;
+      const std::uint64_t a = two_pixels(p), b = two_pixels(p + 2), c = two_pixels(p + 4), d = two_pixels(p + 6);
+      words[3 * half] = a | b << 48;
+      words[3 * half + 1] = b >> 16 | c << 32;
+      words[3 * half + 2] = c >> 32 | d << 16;
+    }
+    std::memcpy(o, words, sizeof words);
+  }
+  for (; x < width; ++x, o += 3) {
+    const Pixel p = in[x];
+    o[0] = static_cast<unsigned char>(p);
+    o[1] = static_cast<unsigned char>(p >> 8);
+    o[2] = static_cast<unsigned char>(p >> 16);
+  }
+  std::fill(o, out + stride, 0);
 }
 
 // Smaller strings come from the allocator's free lists, already faulted in.
@@ -90,32 +117,13 @@ std::string encode_bmp24(const Raster& raster) {
   put16(h + 28, 24);
   put32(h + 34, static_cast<std::uint32_t>(image_size));
 
-  auto* out = reinterpret_cast<unsigned char*>(bytes.data() + kHeaderSize);
-  for (int y = height - 1; y >= 0; --y, out += stride) {
-    const Pixel* in = raster.row(y);
-    unsigned char* o = out;
-    int x = 0;
-    // Eight pixels make three whole words of blue, green, red bytes; two
-    // such steps at once keep the processor busy between the stores.
-    for (; x + 16 <= width; x += 16, o += 48) {
-      std::uint64_t words[6];
-      for (int half = 0; half < 2; ++half) {
-        const Pixel* p = in + x + 8 * half;
-        const std::uint64_t a = two_pixels(p), b = two_pixels(p + 2), c = two_pixels(p + 4), d = two_pixels(p + 6);
-        words[3 * half] = a | b << 48;
-        words[3 * half + 1] = b >> 16 | c << 32;
-        words[3 * half + 2] = c >> 32 | d << 16;
-      }
-      std::memcpy(o, words, sizeof words);
+  auto* rows = reinterpret_cast<unsigned char*>(bytes.data() + kHeaderSize);
+  // Rows are stored bottom-up: picture row y goes to stored row height - 1 - y.
+  for_row_bands(height, raster.pixel_count(), [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      encode_row(raster.row(y), width, rows + stride * static_cast<std::size_t>(height - 1 - y), stride);
     }
-    for (; x < width; ++x, o += 3) {
-      const Pixel p = in[x];
-      o[0] = static_cast<unsigned char>(p);
-      o[1] = static_cast<unsigned char>(p >> 8);
-      o[2] = static_cast<unsigned char>(p >> 16);
-    }
-    std::fill(o, out + stride, 0);
-  }
+  });
   return bytes;
 }
 

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "compose/raster/row_bands.hpp"
+
 namespace miaoyu::compose {
 namespace {
 
@@ -94,31 +96,45 @@ std::vector<Span> spans(int from, int to) {
   return out;
 }
 
-// Rounds n / d to the nearest whole number, halves to even. Both are below
-// 2^53, so they are exact as doubles: the quotient they give is off by at
-// most one, and the remainder puts that right, at a fraction of the cost of
-// a 64-bit division.
-std::uint64_t rounded_quotient(std::uint64_t n, std::uint64_t d) {
-  auto q = static_cast<std::int64_t>(static_cast<double>(n) / static_cast<double>(d));
-  auto r = static_cast<std::int64_t>(n) - q * static_cast<std::int64_t>(d);
-  const auto divisor = static_cast<std::int64_t>(d);
-  if (r < 0) {
-    --q;
-    r += divisor;
-  } else if (r >= divisor) {
-    ++q;
-    r -= divisor;
+// Division by the one number every average of a picture is divided by,
+// rounded to the nearest whole number, halves to even. Dividends and divisor
+// are below 2^53, so they are exact as doubles: multiplied by the divisor's
+// reciprocal they give a quotient off by at most one, which the remainder
+// puts right, at a fraction of the cost of a 64-bit division.
+class RoundedDivision {
+ public:
+  explicit RoundedDivision(std::uint64_t divisor)
+      : divisor_(static_cast<std::int64_t>(divisor)), reciprocal_(1.0 / static_cast<double>(divisor)) {}
+
+  std::uint64_t operator()(std::uint64_t n) const {
+    // Through a signed integer: one instruction where an unsigned one takes a branch.
+    const auto dividend = static_cast<std::int64_t>(n);
+    auto q = static_cast<std::int64_t>(static_cast<double>(dividend) * reciprocal_);
+    auto r = dividend - q * divisor_;
+    if (r < 0) {
+      --q;
+      r += divisor_;
+    } else if (r >= divisor_) {
+      ++q;
+      r -= divisor_;
+    }
+    return static_cast<std::uint64_t>(q) + (2 * r > divisor_ || (2 * r == divisor_ && (q & 1) != 0) ? 1 : 0);
   }
-  return static_cast<std::uint64_t>(q) + (2 * r > divisor || (2 * r == divisor && (q & 1) != 0) ? 1 : 0);
-}
+  std::uint64_t divisor() const { return static_cast<std::uint64_t>(divisor_); }
+
+ private:
+  std::int64_t divisor_;
+  double reciprocal_;
+};
 
 // Sums over a target pixel's source area, one per channel (blue, green, red
-// and, for translucent pictures, alpha), laid over the background.
-Pixel averaged(const std::uint64_t* sum, std::uint64_t full, bool with_alpha, Pixel background) {
-  const std::uint64_t cover = with_alpha ? sum[3] : full;
+// and, for translucent pictures, alpha), laid over the background; `full`
+// divides the sums of a fully covered, fully opaque area.
+Pixel averaged(const std::uint64_t* sum, const RoundedDivision& full, bool with_alpha, Pixel background) {
+  const std::uint64_t cover = with_alpha ? sum[3] : full.divisor();
   const auto channel = [&](int k, int shift) {
     const std::uint64_t b = background >> shift & 0xFF;
-    return static_cast<Pixel>(rounded_quotient(sum[k] + b * (full - cover), full)) << shift;
+    return static_cast<Pixel>(full(sum[k] + b * (full.divisor() - cover))) << shift;
   };
   return 0xFF000000u | channel(2, 16) | channel(1, 8) | channel(0, 0);
 }
@@ -134,8 +150,8 @@ void paint_shrunk_translucent(Raster& target, const BackgroundPicture& picture, 
   const auto width = static_cast<std::size_t>(at.width);
   std::vector<std::uint64_t> line(width * n);  // one source row, shrunk across
   std::vector<std::uint64_t> sums(width * n);  // one target row
-  const std::uint64_t full =
-      static_cast<std::uint64_t>(picture.width()) * static_cast<std::uint64_t>(picture.height()) * 255;
+  const RoundedDivision full(static_cast<std::uint64_t>(picture.width()) *
+                             static_cast<std::uint64_t>(picture.height()) * 255);
   const auto add = [](std::uint64_t* sum, Pixel p, std::uint64_t weight) {
     const std::uint64_t a = p >> 24;
     sum[0] += (p & 0xFF) * a * weight;
@@ -276,102 +292,112 @@ class RasterColumns {
 };
 
 // From rows of blue, green, red bytes read in place, which are laid out as
-// the sums are: byte i of a row adds to sum i. Every step works on a row of
-// lanes in the compiler's portable vectors, which become SIMD where the
-// target has it: unweighted rows are summed in 16-bit lanes, weighted ones
-// in 32-bit lanes, which are spilled into 64-bit sums only for pictures too
-// tall for them.
+// the sums are: byte i of a row adds to sum i. The sums are kept in 32-bit
+// lanes, spilled into the 64-bit ones only for pictures too tall for them.
+// Unweighted rows are summed in 16-bit lanes first, a strip of columns at a
+// time down all of them, held in registers; everything goes sixteen bytes at
+// a time in the compiler's portable vectors, which become SIMD where the
+// target has it.
 class BgrColumns {
  public:
   explicit BgrColumns(const BgrRows& source)
-      : source_(source), bytes_(3 * static_cast<std::size_t>(source.width)), sum16_(bytes_), sum32_(bytes_) {}
+      : source_(source), bytes_(3 * static_cast<std::size_t>(source.width)), sum32_(bytes_) {}
 
   void sum_down(const Span& rows, std::uint64_t inner_weight, std::uint64_t* down) {
     std::fill(down, down + bytes_, 0);
-    std::fill(sum32_.begin(), sum32_.end(), 0);
-    weight32_ = 0;
-    add_row(rows.first, rows.first_weight, down);
+    add_rows(rows.first, 1, rows.first_weight, down);
     for (int i = 0; i < rows.inner; i += kRowsPerFlush) {
       const int count = std::min(rows.inner - i, kRowsPerFlush);
-      int r = 0;
-      for (; r + 2 <= count; r += 2) add16(source_.row(rows.first + 1 + i + r), source_.row(rows.first + 2 + i + r));
-      if (r < count) add16(source_.row(rows.first + 1 + i + r), nullptr);
-      make_room(inner_weight * static_cast<std::uint64_t>(count), down);
-      add32(sum16_.data(), inner_weight);
-      std::fill(sum16_.begin(), sum16_.end(), 0);
+      add_rows(rows.first + 1 + i, count, inner_weight, down);
     }
-    if (rows.last_weight != 0) add_row(rows.first + rows.inner + 1, rows.last_weight, down);
-    for (std::size_t i = 0; i < bytes_; ++i) down[i] += sum32_[i];
+    if (rows.last_weight != 0) add_rows(rows.first + rows.inner + 1, 1, rows.last_weight, down);
+    spill(down);
   }
 
  private:
   using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
   using Words8 = std::uint16_t __attribute__((vector_size(16)));
-  using Bytes4 = std::uint8_t __attribute__((vector_size(4)));
   using Words4 = std::uint16_t __attribute__((vector_size(8)));
   using Longs4 = std::uint32_t __attribute__((vector_size(16)));
+  using Wides2 = std::uint64_t __attribute__((vector_size(16)));
+  // Columns summed down at once, each in a lane held in a register.
+  static constexpr std::size_t kStrip = 32;
 
   // 16-bit lanes hold the sum of 257 rows of 8-bit values; 32-bit lanes
   // the sum of 8-bit values weighing 2^24 in all.
   static constexpr int kRowsPerFlush = 256;
   static constexpr std::uint64_t kMaxWeight32 = std::uint64_t{1} << 24;
 
-  void add_row(int sy, std::uint64_t weight, std::uint64_t* down) {
-    make_room(weight, down);
-    add32(source_.row(sy), weight);
+  // sum32 += weight * (the sum of `count` rows from `first` on), count <= kRowsPerFlush.
+  void add_rows(int first, int count, std::uint64_t weight, std::uint64_t* down) {
+    make_room(weight * static_cast<std::uint64_t>(count), down);
+    const auto w = static_cast<std::uint32_t>(weight);
+    const Longs4 weights = {w, w, w, w};
+    const std::uint8_t* top = source_.row(first);
+    const std::ptrdiff_t step = source_.step;
+    std::uint32_t* sum = sum32_.data();
+    std::size_t i = 0;
+    for (; i + kStrip <= bytes_; i += kStrip) {
+      // Named, so that they stay in registers down the rows.
+      Words8 a = {}, b = {}, c = {}, d = {};
+      const std::uint8_t* p = top + i;
+      for (int r = 0; r < count; ++r, p += step) {
+        a += widened(p);
+        b += widened(p + 8);
+        c += widened(p + 16);
+        d += widened(p + 24);
+      }
+      const Words8 lanes[kStrip / 8] = {a, b, c, d};
+      std::uint16_t column[kStrip];
+      std::memcpy(column, lanes, sizeof column);
+      for (std::size_t k = 0; k < kStrip; k += 4) {
+        Words4 in;
+        Longs4 out;
+        std::memcpy(&in, column + k, sizeof in);
+        std::memcpy(&out, sum + i + k, sizeof out);
+        out += __builtin_convertvector(in, Longs4) * weights;
+        std::memcpy(sum + i + k, &out, sizeof out);
+      }
+    }
+    for (; i < bytes_; ++i) {
+      std::uint32_t column = 0;
+      const std::uint8_t* p = top + i;
+      for (int r = 0; r < count; ++r, p += step) column += *p;
+      sum[i] += column * w;
+    }
+  }
+
+  static Words8 widened(const std::uint8_t* bytes) {
+    Bytes8 in;
+    std::memcpy(&in, bytes, sizeof in);
+    return __builtin_convertvector(in, Words8);
   }
 
   // Spills the 32-bit sums when `weight` more would not fit beside them.
   void make_room(std::uint64_t weight, std::uint64_t* down) {
-    if (weight32_ + weight > kMaxWeight32) {
-      for (std::size_t i = 0; i < bytes_; ++i) down[i] += sum32_[i];
-      std::fill(sum32_.begin(), sum32_.end(), 0);
-      weight32_ = 0;
-    }
+    if (weight32_ + weight > kMaxWeight32) spill(down);
     weight32_ += weight;
   }
 
-  // sum16 += a (+ b), eight bytes at a time.
-  void add16(const std::uint8_t* a, const std::uint8_t* b) {
-    std::uint16_t* sum = sum16_.data();
+  // down += sum32, which starts again from nothing.
+  void spill(std::uint64_t* down) {
+    using Longs2 = std::uint32_t __attribute__((vector_size(8)));
     std::size_t i = 0;
-    for (; i + 8 <= bytes_; i += 8) {
-      Bytes8 in;
-      Words8 lanes;
-      std::memcpy(&lanes, sum + i, sizeof lanes);
-      std::memcpy(&in, a + i, sizeof in);
-      lanes += __builtin_convertvector(in, Words8);
-      if (b != nullptr) {
-        std::memcpy(&in, b + i, sizeof in);
-        lanes += __builtin_convertvector(in, Words8);
-      }
-      std::memcpy(sum + i, &lanes, sizeof lanes);
+    for (; i + 2 <= bytes_; i += 2) {
+      Longs2 in;
+      Wides2 lanes;
+      std::memcpy(&in, &sum32_[i], sizeof in);
+      std::memcpy(&lanes, down + i, sizeof lanes);
+      lanes += __builtin_convertvector(in, Wides2);
+      std::memcpy(down + i, &lanes, sizeof lanes);
     }
-    for (; i < bytes_; ++i) sum[i] = static_cast<std::uint16_t>(sum[i] + a[i] + (b != nullptr ? b[i] : 0));
-  }
-
-  // sum32 += weight * values, four at a time; values of 8 or 16 bits.
-  template <typename Value>
-  void add32(const Value* values, std::uint64_t weight) {
-    using In = std::conditional_t<sizeof(Value) == 1, Bytes4, Words4>;
-    const auto w = static_cast<std::uint32_t>(weight);
-    const Longs4 weights = {w, w, w, w};
-    std::uint32_t* sum = sum32_.data();
-    std::size_t i = 0;
-    for (; i + 4 <= bytes_; i += 4) {
-      In in;
-      Longs4 lanes;
-      std::memcpy(&in, values + i, sizeof in);
-      std::memcpy(&lanes, sum + i, sizeof lanes);
-      lanes += __builtin_convertvector(in, Longs4) * weights;
-      std::memcpy(sum + i, &lanes, sizeof lanes);
-    }
-    for (; i < bytes_; ++i) sum[i] += values[i] * w;
+    for (; i < bytes_; ++i) down[i] += sum32_[i];
+    std::fill(sum32_.begin(), sum32_.end(), 0);
+    weight32_ = 0;
   }
 
   const BgrRows& source_;
   std::size_t bytes_;
-  std::vector<std::uint16_t> sum16_;
   std::vector<std::uint32_t> sum32_;
   std::uint64_t weight32_ = 0;
 };
@@ -382,35 +408,45 @@ class BgrColumns {
 // the compiler can do several at a time; across afterwards, on one row of
 // column sums per target row. The integer sums, and so the pixels, are those
 // of the translucent path with every alpha 255.
-template <typename Columns>
-void paint_shrunk_opaque(Raster& target, Columns columns_down, int source_width, int source_height,
+template <typename MakeColumns>
+void paint_shrunk_opaque(Raster& target, MakeColumns make_columns, int source_width, int source_height,
                          const Placement& at, Pixel background) {
   const std::vector<Span> columns = spans(source_width, at.width);
   const std::vector<Span> rows = spans(source_height, at.height);
-  // A target row's weighted sums down each source column: blue, green, red.
-  std::vector<std::uint64_t> down(static_cast<std::size_t>(source_width) * 3);
-  const std::uint64_t full = static_cast<std::uint64_t>(source_width) * static_cast<std::uint64_t>(source_height);
+  const RoundedDivision full(static_cast<std::uint64_t>(source_width) * static_cast<std::uint64_t>(source_height));
 
-  for (int dy = 0; dy < at.height; ++dy) {
-    const Span& s = rows[static_cast<std::size_t>(dy)];
-    columns_down.sum_down(s, static_cast<std::uint64_t>(at.height), down.data());
+  // Target rows in bands, each band summing down with sums of its own.
+  for_row_bands(at.height, full.divisor(), [&](int first_row, int end_row) {
+    auto columns_down = make_columns();
+    // A target row's weighted sums down each source column: blue, green, red.
+    std::vector<std::uint64_t> down(static_cast<std::size_t>(source_width) * 3);
+    for (int dy = first_row; dy < end_row; ++dy) {
+      const Span& s = rows[static_cast<std::size_t>(dy)];
+      columns_down.sum_down(s, static_cast<std::uint64_t>(at.height), down.data());
 
-    Pixel* out = target.row(at.y + dy) + at.x;
-    const auto inner_weight_across = static_cast<std::uint64_t>(at.width);
-    for (std::size_t dx = 0; dx < static_cast<std::size_t>(at.width); ++dx) {
-      const Span& c = columns[dx];
-      const auto first = static_cast<std::size_t>(c.first);
-      std::uint64_t sum[3] = {};
-      for (std::size_t x = first + 1; x <= first + static_cast<std::size_t>(c.inner); ++x) {
-        for (std::size_t k = 0; k < 3; ++k) sum[k] += down[3 * x + k];
+      Pixel* out = target.row(at.y + dy) + at.x;
+      const auto inner_weight_across = static_cast<std::uint64_t>(at.width);
+      for (std::size_t dx = 0; dx < static_cast<std::size_t>(at.width); ++dx) {
+        const Span& c = columns[dx];
+        const std::uint64_t* first = &down[3 * static_cast<std::size_t>(c.first)];
+        // Summed in locals, which stay in registers, rather than in the array.
+        std::uint64_t blue = 0, green = 0, red = 0;
+        const std::uint64_t* inner = first + 3;
+        for (int i = 0; i < c.inner; ++i, inner += 3) {
+          blue += inner[0];
+          green += inner[1];
+          red += inner[2];
+        }
+        std::uint64_t sum[3] = {blue * inner_weight_across + first[0] * c.first_weight,
+                                green * inner_weight_across + first[1] * c.first_weight,
+                                red * inner_weight_across + first[2] * c.first_weight};
+        if (c.last_weight != 0) {
+          for (std::size_t k = 0; k < 3; ++k) sum[k] += inner[k] * c.last_weight;
+        }
+        out[dx] = averaged(sum, full, false, background);
       }
-      for (std::size_t k = 0; k < 3; ++k) {
-        sum[k] = sum[k] * inner_weight_across + down[3 * first + k] * c.first_weight;
-        if (c.last_weight != 0) sum[k] += down[3 * (first + static_cast<std::size_t>(c.inner) + 1) + k] * c.last_weight;
-      }
-      out[dx] = averaged(sum, full, false, background);
     }
-  }
+  });
 }
 
 }  // namespace
@@ -458,9 +494,11 @@ void paint_background(Raster& target, Colour background, const BackgroundPicture
     PixelRows source(*picture);
     for (int y = 0; y < at.height; ++y) copy_row(target.row(at.y + y) + at.x, source(y), at.width, picture->opaque, back);
   } else if (picture->in_place) {
-    paint_shrunk_opaque(target, BgrColumns(*picture->in_place), picture->width(), picture->height(), at, back);
+    const BgrRows& rows = *picture->in_place;
+    paint_shrunk_opaque(target, [&] { return BgrColumns(rows); }, picture->width(), picture->height(), at, back);
   } else if (picture->opaque) {
-    paint_shrunk_opaque(target, RasterColumns(picture->pixels), picture->width(), picture->height(), at, back);
+    const Raster& pixels = picture->pixels;
+    paint_shrunk_opaque(target, [&] { return RasterColumns(pixels); }, picture->width(), picture->height(), at, back);
   } else {
     paint_shrunk_translucent(target, *picture, at, back);
   }

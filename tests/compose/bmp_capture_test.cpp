@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "compose/decode/picture_decoder.hpp"
+
 namespace miaoyu::compose {
 namespace {
 
@@ -78,6 +80,18 @@ TEST(BmpCaptureTest, EveryWidthKeepsEachPixelsBlueGreenRedInPlace) {
       }
     }
   }
+}
+
+// A capture large enough to be encoded in bands of rows, on several
+// threads, has every row where it belongs.
+TEST(BmpCaptureTest, LargeCapturesKeepEveryRowInPlace) {
+  Raster raster = *Raster::create(1001, 2999);
+  std::uint32_t seed = 7;
+  for (std::size_t i = 0; i < raster.pixel_count(); ++i) raster.data()[i] = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
+  const auto decoded = decode_picture(encode_bmp24(raster));
+  ASSERT_TRUE(decoded.has_value());
+  ASSERT_EQ(decoded->pixel_count(), raster.pixel_count());
+  EXPECT_TRUE(std::equal(raster.data(), raster.data() + raster.pixel_count(), decoded->data()));
 }
 
 // A large capture goes into the memory of bytes handed back before,
