@@ -247,13 +247,18 @@ class RasterColumns {
       : source_(source),
         width_(static_cast<std::size_t>(source.width())),
         packed_rb_(width_),
-        packed_g_(width_) {}
+        packed_g_(width_),
+        down_(3 * width_) {}
 
-  void sum_down(const Span& rows, std::uint64_t inner_weight, std::uint64_t* down) {
-    std::fill(down, down + 3 * width_, 0);
+  // Calls visit(sums) with the target row's sums, valid during the call.
+  template <typename Visit>
+  void sum_down(const Span& rows, std::uint64_t inner_weight, Visit visit) {
+    std::uint64_t* down = down_.data();
+    std::fill(down_.begin(), down_.end(), 0);
     add_row(rows.first, rows.first_weight, down);
     add_inner_rows(rows.first + 1, rows.inner, inner_weight, down);
     if (rows.last_weight != 0) add_row(rows.first + rows.inner + 1, rows.last_weight, down);
+    visit(static_cast<const std::uint64_t*>(down));
   }
 
  private:
@@ -289,13 +294,14 @@ class RasterColumns {
   std::size_t width_;
   std::vector<std::uint32_t> packed_rb_;
   std::vector<std::uint32_t> packed_g_;
+  std::vector<std::uint64_t> down_;
 };
 
 // From rows of blue, green, red bytes read in place, which are laid out as
 // the sums are: byte i of a row adds to sum i. The sums are kept in 32-bit
-// lanes, spilled into the 64-bit ones only for pictures too tall for them.
+// lanes, and spilled into 64-bit ones only for pictures too tall for them.
 // Unweighted rows are summed in 16-bit lanes first, a strip of columns at a
-// time down all of them, held in registers; everything goes sixteen bytes at
+// time down all of them, held in registers. Everything goes sixteen bytes at
 // a time in the compiler's portable vectors, which become SIMD where the
 // target has it.
 class BgrColumns {
@@ -303,61 +309,63 @@ class BgrColumns {
   explicit BgrColumns(const BgrRows& source)
       : source_(source), bytes_(3 * static_cast<std::size_t>(source.width)), sum32_(bytes_) {}
 
-  void sum_down(const Span& rows, std::uint64_t inner_weight, std::uint64_t* down) {
-    std::fill(down, down + bytes_, 0);
-    add_rows(rows.first, 1, rows.first_weight, down);
+  // Calls visit(sums) with the target row's sums, valid during the call.
+  template <typename Visit>
+  void sum_down(const Span& rows, std::uint64_t inner_weight, Visit visit) {
+    std::fill(sum32_.begin(), sum32_.end(), 0);
+    weight32_ = 0;
+    spilled_ = false;
+    add_rows(rows.first, 1, rows.first_weight);
     for (int i = 0; i < rows.inner; i += kRowsPerFlush) {
-      const int count = std::min(rows.inner - i, kRowsPerFlush);
-      add_rows(rows.first + 1 + i, count, inner_weight, down);
+      add_rows(rows.first + 1 + i, std::min(rows.inner - i, kRowsPerFlush), inner_weight);
     }
-    if (rows.last_weight != 0) add_rows(rows.first + rows.inner + 1, 1, rows.last_weight, down);
-    spill(down);
+    if (rows.last_weight != 0) add_rows(rows.first + rows.inner + 1, 1, rows.last_weight);
+    if (!spilled_) {
+      visit(static_cast<const std::uint32_t*>(sum32_.data()));
+      return;
+    }
+    spill();
+    visit(static_cast<const std::uint64_t*>(sum64_.data()));
   }
 
  private:
-  using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
   using Words8 = std::uint16_t __attribute__((vector_size(16)));
-  using Words4 = std::uint16_t __attribute__((vector_size(8)));
   using Longs4 = std::uint32_t __attribute__((vector_size(16)));
-  using Wides2 = std::uint64_t __attribute__((vector_size(16)));
-  // Columns summed down at once, each in a lane held in a register.
+  // Bytes of a strip of columns summed down at once.
   static constexpr std::size_t kStrip = 32;
-
   // 16-bit lanes hold the sum of 257 rows of 8-bit values; 32-bit lanes
   // the sum of 8-bit values weighing 2^24 in all.
   static constexpr int kRowsPerFlush = 256;
   static constexpr std::uint64_t kMaxWeight32 = std::uint64_t{1} << 24;
 
   // sum32 += weight * (the sum of `count` rows from `first` on), count <= kRowsPerFlush.
-  void add_rows(int first, int count, std::uint64_t weight, std::uint64_t* down) {
-    make_room(weight * static_cast<std::uint64_t>(count), down);
+  void add_rows(int first, int count, std::uint64_t weight) {
+    if (weight32_ + weight * static_cast<std::uint64_t>(count) > kMaxWeight32) spill();
+    weight32_ += weight * static_cast<std::uint64_t>(count);
     const auto w = static_cast<std::uint32_t>(weight);
     const Longs4 weights = {w, w, w, w};
+    const Words8 low_bytes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     const std::uint8_t* top = source_.row(first);
     const std::ptrdiff_t step = source_.step;
     std::uint32_t* sum = sum32_.data();
     std::size_t i = 0;
     for (; i + kStrip <= bytes_; i += kStrip) {
-      // Named, so that they stay in registers down the rows.
-      Words8 a = {}, b = {}, c = {}, d = {};
+      // Sixteen bytes a load, taken as eight 16-bit words: the even bytes
+      // are the words' low halves, the odd ones their high halves. Named,
+      // so that they stay in registers down the rows.
+      Words8 even0 = {}, odd0 = {}, even1 = {}, odd1 = {};
       const std::uint8_t* p = top + i;
       for (int r = 0; r < count; ++r, p += step) {
-        a += widened(p);
-        b += widened(p + 8);
-        c += widened(p + 16);
-        d += widened(p + 24);
+        Words8 words0, words1;
+        std::memcpy(&words0, p, sizeof words0);
+        std::memcpy(&words1, p + 16, sizeof words1);
+        even0 += words0 & low_bytes;
+        odd0 += words0 >> 8;
+        even1 += words1 & low_bytes;
+        odd1 += words1 >> 8;
       }
-      const Words8 lanes[kStrip / 8] = {a, b, c, d};
-      std::uint16_t column[kStrip];
-      std::memcpy(column, lanes, sizeof column);
-      for (std::size_t k = 0; k < kStrip; k += 4) {
-        Words4 in;
-        Longs4 out;
-        std::memcpy(&in, column + k, sizeof in);
-        std::memcpy(&out, sum + i + k, sizeof out);
-        out += __builtin_convertvector(in, Longs4) * weights;
-        std::memcpy(sum + i + k, &out, sizeof out);
-      }
+      add_weighted(even0, odd0, sum + i, weights);
+      add_weighted(even1, odd1, sum + i + 16, weights);
     }
     for (; i < bytes_; ++i) {
       std::uint32_t column = 0;
@@ -367,31 +375,31 @@ class BgrColumns {
     }
   }
 
-  static Words8 widened(const std::uint8_t* bytes) {
-    Bytes8 in;
-    std::memcpy(&in, bytes, sizeof in);
-    return __builtin_convertvector(in, Words8);
-  }
-
-  // Spills the 32-bit sums when `weight` more would not fit beside them.
-  void make_room(std::uint64_t weight, std::uint64_t* down) {
-    if (weight32_ + weight > kMaxWeight32) spill(down);
-    weight32_ += weight;
-  }
-
-  // down += sum32, which starts again from nothing.
-  void spill(std::uint64_t* down) {
-    using Longs2 = std::uint32_t __attribute__((vector_size(8)));
-    std::size_t i = 0;
-    for (; i + 2 <= bytes_; i += 2) {
-      Longs2 in;
-      Wides2 lanes;
-      std::memcpy(&in, &sum32_[i], sizeof in);
-      std::memcpy(&lanes, down + i, sizeof lanes);
-      lanes += __builtin_convertvector(in, Wides2);
-      std::memcpy(down + i, &lanes, sizeof lanes);
+  // sum[0..15] += weights * the sums of sixteen bytes, split by add_rows
+  // into those of the even and of the odd ones.
+  static void add_weighted(Words8 even, Words8 odd, std::uint32_t* sum, Longs4 weights) {
+    const Words8 zero = {};
+    const Words8 in_order[2] = {__builtin_shuffle(even, odd, Words8{0, 8, 1, 9, 2, 10, 3, 11}),
+                                __builtin_shuffle(even, odd, Words8{4, 12, 5, 13, 6, 14, 7, 15})};
+    for (int half = 0; half < 2; ++half) {
+      const Words8 words = in_order[half];
+      const Longs4 longs[2] = {reinterpret_cast<Longs4>(__builtin_shuffle(words, zero, Words8{0, 8, 1, 9, 2, 10, 3, 11})),
+                               reinterpret_cast<Longs4>(__builtin_shuffle(words, zero, Words8{4, 12, 5, 13, 6, 14, 7, 15}))};
+      for (int quarter = 0; quarter < 2; ++quarter) {
+        std::uint32_t* at = sum + 8 * half + 4 * quarter;
+        Longs4 out;
+        std::memcpy(&out, at, sizeof out);
+        out += longs[quarter] * weights;
+        std::memcpy(at, &out, sizeof out);
+      }
     }
-    for (; i < bytes_; ++i) down[i] += sum32_[i];
+  }
+
+  // sum64 += sum32, which starts again from nothing.
+  void spill() {
+    if (!spilled_) sum64_.assign(bytes_, 0);
+    spilled_ = true;
+    for (std::size_t i = 0; i < bytes_; ++i) sum64_[i] += sum32_[i];
     std::fill(sum32_.begin(), sum32_.end(), 0);
     weight32_ = 0;
   }
@@ -400,6 +408,9 @@ class BgrColumns {
   std::size_t bytes_;
   std::vector<std::uint32_t> sum32_;
   std::uint64_t weight32_ = 0;
+  // Only for pictures too tall for sum32 alone.
+  std::vector<std::uint64_t> sum64_;
+  bool spilled_ = false;
 };
 
 // The same averages for a picture without translucent pixels, summed in the
@@ -418,33 +429,32 @@ void paint_shrunk_opaque(Raster& target, MakeColumns make_columns, int source_wi
   // Target rows in bands, each band summing down with sums of its own.
   for_row_bands(at.height, full.divisor(), [&](int first_row, int end_row) {
     auto columns_down = make_columns();
-    // A target row's weighted sums down each source column: blue, green, red.
-    std::vector<std::uint64_t> down(static_cast<std::size_t>(source_width) * 3);
+    const auto inner_weight_across = static_cast<std::uint64_t>(at.width);
     for (int dy = first_row; dy < end_row; ++dy) {
-      const Span& s = rows[static_cast<std::size_t>(dy)];
-      columns_down.sum_down(s, static_cast<std::uint64_t>(at.height), down.data());
-
       Pixel* out = target.row(at.y + dy) + at.x;
-      const auto inner_weight_across = static_cast<std::uint64_t>(at.width);
-      for (std::size_t dx = 0; dx < static_cast<std::size_t>(at.width); ++dx) {
-        const Span& c = columns[dx];
-        const std::uint64_t* first = &down[3 * static_cast<std::size_t>(c.first)];
-        // Summed in locals, which stay in registers, rather than in the array.
-        std::uint64_t blue = 0, green = 0, red = 0;
-        const std::uint64_t* inner = first + 3;
-        for (int i = 0; i < c.inner; ++i, inner += 3) {
-          blue += inner[0];
-          green += inner[1];
-          red += inner[2];
+      // `down` holds the weighted sums down each source column: blue, green, red.
+      columns_down.sum_down(rows[static_cast<std::size_t>(dy)], static_cast<std::uint64_t>(at.height),
+                            [&](const auto* down) {
+        for (std::size_t dx = 0; dx < static_cast<std::size_t>(at.width); ++dx) {
+          const Span& c = columns[dx];
+          const auto* first = &down[3 * static_cast<std::size_t>(c.first)];
+          // Summed in locals, which stay in registers, rather than in the array.
+          std::uint64_t blue = 0, green = 0, red = 0;
+          const auto* inner = first + 3;
+          for (int i = 0; i < c.inner; ++i, inner += 3) {
+            blue += inner[0];
+            green += inner[1];
+            red += inner[2];
+          }
+          std::uint64_t sum[3] = {blue * inner_weight_across + first[0] * c.first_weight,
+                                  green * inner_weight_across + first[1] * c.first_weight,
+                                  red * inner_weight_across + first[2] * c.first_weight};
+          if (c.last_weight != 0) {
+            for (std::size_t k = 0; k < 3; ++k) sum[k] += inner[k] * c.last_weight;
+          }
+          out[dx] = averaged(sum, full, false, background);
         }
-        std::uint64_t sum[3] = {blue * inner_weight_across + first[0] * c.first_weight,
-                                green * inner_weight_across + first[1] * c.first_weight,
-                                red * inner_weight_across + first[2] * c.first_weight};
-        if (c.last_weight != 0) {
-          for (std::size_t k = 0; k < 3; ++k) sum[k] += inner[k] * c.last_weight;
-        }
-        out[dx] = averaged(sum, full, false, background);
-      }
+      });
     }
   });
 }
