@@ -354,8 +354,10 @@ class BgrColumns {
       // are the words' low halves, the odd ones their high halves. Named,
       // so that they stay in registers down the rows.
       Words8 even0 = {}, odd0 = {}, even1 = {}, odd1 = {};
-      const std::uint8_t* p = top + i;
-      for (int r = 0; r < count; ++r, p += step) {
+      for (int r = 0; r < count; ++r) {
+        // Formed afresh for each row: a pointer stepped past the last one
+        // would point outside the bytes.
+        const std::uint8_t* p = top + r * step + i;
         Words8 words0, words1;
         std::memcpy(&words0, p, sizeof words0);
         std::memcpy(&words1, p + 16, sizeof words1);
@@ -369,8 +371,7 @@ class BgrColumns {
     }
     for (; i < bytes_; ++i) {
       std::uint32_t column = 0;
-      const std::uint8_t* p = top + i;
-      for (int r = 0; r < count; ++r, p += step) column += *p;
+      for (int r = 0; r < count; ++r) column += top[r * step + static_cast<std::ptrdiff_t>(i)];
       sum[i] += column * w;
     }
   }
