@@ -380,12 +380,13 @@ class BgrColumns {
   // into those of the even and of the odd ones.
   static void add_weighted(Words8 even, Words8 odd, std::uint32_t* sum, Longs4 weights) {
     const Words8 zero = {};
-    const Words8 in_order[2] = {__builtin_shuffle(even, odd, Words8{0, 8, 1, 9, 2, 10, 3, 11}),
-                                __builtin_shuffle(even, odd, Words8{4, 12, 5, 13, 6, 14, 7, 15})};
+    const Words8 in_order[2] = {__builtin_shufflevector(even, odd, 0, 8, 1, 9, 2, 10, 3, 11),
+                                __builtin_shufflevector(even, odd, 4, 12, 5, 13, 6, 14, 7, 15)};
     for (int half = 0; half < 2; ++half) {
       const Words8 words = in_order[half];
-      const Longs4 longs[2] = {reinterpret_cast<Longs4>(__builtin_shuffle(words, zero, Words8{0, 8, 1, 9, 2, 10, 3, 11})),
-                               reinterpret_cast<Longs4>(__builtin_shuffle(words, zero, Words8{4, 12, 5, 13, 6, 14, 7, 15}))};
+      const Longs4 longs[2] = {
+          reinterpret_cast<Longs4>(__builtin_shufflevector(words, zero, 0, 8, 1, 9, 2, 10, 3, 11)),
+          reinterpret_cast<Longs4>(__builtin_shufflevector(words, zero, 4, 12, 5, 13, 6, 14, 7, 15))};
       for (int quarter = 0; quarter < 2; ++quarter) {
         std::uint32_t* at = sum + 8 * half + 4 * quarter;
         Longs4 out;
@@ -503,7 +504,9 @@ void paint_background(Raster& target, Colour background, const BackgroundPicture
   if (at.width <= 0 || at.height <= 0) return;
   if (at.width == picture->width() && at.height == picture->height()) {
     PixelRows source(*picture);
-    for (int y = 0; y < at.height; ++y) copy_row(target.row(at.y + y) + at.x, source(y), at.width, picture->opaque, back);
+    for (int y = 0; y < at.height; ++y) {
+      copy_row(target.row(at.y + y) + at.x, source(y), at.width, picture->opaque, back);
+    }
   } else if (picture->in_place) {
     const BgrRows& rows = *picture->in_place;
     paint_shrunk_opaque(target, [&] { return BgrColumns(rows); }, picture->width(), picture->height(), at, back);

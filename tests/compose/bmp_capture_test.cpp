@@ -87,7 +87,9 @@ TEST(BmpCaptureTest, EveryWidthKeepsEachPixelsBlueGreenRedInPlace) {
 TEST(BmpCaptureTest, LargeCapturesKeepEveryRowInPlace) {
   Raster raster = *Raster::create(1001, 2999);
   std::uint32_t seed = 7;
-  for (std::size_t i = 0; i < raster.pixel_count(); ++i) raster.data()[i] = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
+  for (std::size_t i = 0; i < raster.pixel_count(); ++i) {
+    raster.data()[i] = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
+  }
   const auto decoded = decode_picture(encode_bmp24(raster));
   ASSERT_TRUE(decoded.has_value());
   ASSERT_EQ(decoded->pixel_count(), raster.pixel_count());

@@ -21,7 +21,8 @@ constexpr unsigned kMaxBands = 4;
 void for_row_bands(int rows, std::uint64_t pixels, const std::function<void(int first, int end)>& work) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const auto by_size = static_cast<unsigned>(std::min<std::uint64_t>(pixels / kPixelsPerBand, kMaxBands));
-  const int bands = static_cast<int>(std::clamp(std::min(cores, by_size), 1u, static_cast<unsigned>(std::max(rows, 1))));
+  const auto most = static_cast<unsigned>(std::max(rows, 1));
+  const int bands = static_cast<int>(std::clamp(std::min(cores, by_size), 1u, most));
   const auto band_start = [&](int band) {
     return static_cast<int>(static_cast<std::int64_t>(rows) * band / bands);
   };

@@ -190,7 +190,8 @@ TEST_P(BmpDecode, OnlyUncompressed24BitRowsAreReadInPlace) {
   const BmpCase& c = GetParam();
   const bool core = c.file.size() >= 18 && c.file[14] == 12;
   const std::size_t bits_at = core ? 24 : 28;
-  const bool rgb24 = c.file[bits_at] == 24 && c.file[bits_at + 1] == 0 && (core || c.file.substr(30, 4) == std::string(4, '\0'));
+  const bool uncompressed = core || c.file.substr(30, 4) == std::string(4, '\0');
+  const bool rgb24 = c.file[bits_at] == 24 && c.file[bits_at + 1] == 0 && uncompressed;
   EXPECT_EQ(hex_in_place(c.file), rgb24 ? hex(c.pixels, c.width) : "");
   for (std::size_t length = 0; length < c.file.size() - c.optional_tail; ++length) {
     EXPECT_EQ(hex_in_place(std::string_view(c.file).substr(0, length)), "") << "length " << length;
@@ -235,8 +236,9 @@ TEST(BmpDecode, Rgb24EveryWidthGivesEachPixelOpaqueInPlace) {
         for (const std::string_view bytes : {std::string_view(file), std::string_view(file).substr(0, unpadded)}) {
           const auto raster = decode_picture(bytes);
           ASSERT_TRUE(raster.has_value()) << width << " x " << height << (top_down ? " top-down" : "");
-          ASSERT_EQ(hex(*raster), hex(pixels, width)) << width << " x " << height << (top_down ? " top-down" : "");
-          ASSERT_EQ(hex_in_place(bytes), hex(pixels, width)) << width << " x " << height << (top_down ? " top-down" : "");
+          const std::string where = std::to_string(width) + " x " + std::to_string(height) + (top_down ? " top-down" : "");
+          ASSERT_EQ(hex(*raster), hex(pixels, width)) << where;
+          ASSERT_EQ(hex_in_place(bytes), hex(pixels, width)) << where;
         }
       }
     }
