@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <vector>
 
 #include "compose/raster/row_bands.hpp"
@@ -237,10 +236,9 @@ void add_packed_rows(const Pixel* in, std::size_t step, int rows, std::uint32_t*
 
 // The sums down the source columns for one target row of an opaque
 // picture, three per column (blue, green, red), each source row weighted by
-// the part of it inside: `weight` for the first, `inner_weight` for every
-// one after it up to the last, whose weight is `last_weight`.
-
-// From a raster of pixels.
+// the part of it inside: the span's first_weight for its first row,
+// `inner_weight` for every one after it up to the last, and last_weight for
+// that one. RasterColumns sums them from a raster of pixels.
 class RasterColumns {
  public:
   explicit RasterColumns(const Raster& source)

@@ -321,10 +321,12 @@ struct Located {
 
 // The header read and the pixel data found whole, before anything is
 // allocated. `pixel_offset` is where the file header says the pixels start;
-// a bare DIB has them right after its palette.
-std::optional<Located> locate_dib(std::string_view dib, std::optional<std::uint64_t> pixel_offset, bool icon) {
+// a bare DIB has them right after its palette. A layout `wanted` turns down
+// is passed over before its pixel data is walked.
+std::optional<Located> locate_dib(std::string_view dib, std::optional<std::uint64_t> pixel_offset, bool icon,
+                                  bool (*wanted)(const Layout&) = nullptr) {
   auto layout = read_layout(dib, icon);
-  if (!layout) return std::nullopt;
+  if (!layout || (wanted != nullptr && !wanted(*layout))) return std::nullopt;
   const std::uint64_t entry_size = layout->core ? 3 : 4;
   const std::uint64_t offset = pixel_offset.value_or(layout->palette_offset + layout->declared_colours * entry_size);
   if (offset < layout->palette_offset || offset > dib.size()) return std::nullopt;
@@ -333,11 +335,11 @@ std::optional<Located> locate_dib(std::string_view dib, std::optional<std::uint6
 }
 
 // A BMP file's DIB, located through the file header.
-std::optional<Located> locate_bmp(std::string_view bytes) {
+std::optional<Located> locate_bmp(std::string_view bytes, bool (*wanted)(const Layout&) = nullptr) {
   if (bytes.size() < kFileHeaderSize || bytes.substr(0, 2) != "BM") return std::nullopt;
   const std::uint32_t pixel_offset = u32_at(bytes, 10);
   if (pixel_offset < kFileHeaderSize) return std::nullopt;
-  return locate_dib(bytes.substr(kFileHeaderSize), pixel_offset - kFileHeaderSize, false);
+  return locate_dib(bytes.substr(kFileHeaderSize), pixel_offset - kFileHeaderSize, false, wanted);
 }
 
 struct Dib {
@@ -373,8 +375,11 @@ std::optional<Raster> decode_bmp(std::string_view bytes) {
 }
 
 std::optional<BgrRows> bgr_rows_in_place(std::string_view bytes) {
-  const auto located = locate_bmp(bytes);
-  if (!located || located->layout.bit_count != 24 || located->layout.compression != kRgb) return std::nullopt;
+  // Other layouts are turned down before a run-length stream is walked,
+  // which their decode would walk again.
+  const auto located =
+      locate_bmp(bytes, [](const Layout& layout) { return layout.bit_count == 24 && layout.compression == kRgb; });
+  if (!located) return std::nullopt;
   const Layout& layout = located->layout;
   const auto stride = static_cast<std::ptrdiff_t>(stride_of(layout.width, 24));
   const auto* stored = reinterpret_cast<const std::uint8_t*>(bytes.data()) + kFileHeaderSize + located->pixel_offset;

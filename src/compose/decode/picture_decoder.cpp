@@ -33,14 +33,7 @@ PictureFormat sniff_picture_format(std::string_view bytes) {
   return PictureFormat::Unknown;
 }
 
-bool decodes_opaque(std::string_view bytes) {
-  switch (sniff_picture_format(bytes)) {
-    case PictureFormat::Jpeg: return true;
-    case PictureFormat::Bmp:
-      return bytes.size() >= 30 && u32_at(bytes, 14) >= 40 && u32_at(bytes, 14) <= 124 && u16_at(bytes, 28) == 24;
-    default: return false;
-  }
-}
+bool decodes_opaque(std::string_view bytes) { return sniff_picture_format(bytes) == PictureFormat::Jpeg; }
 
 std::optional<Raster> decode_picture(std::string_view bytes) {
   try {

@@ -16,9 +16,8 @@ enum class PictureFormat { Unknown, Bmp, Jpeg, Png, Gif, Icon, Cursor, Pcx, Webp
 PictureFormat sniff_picture_format(std::string_view bytes);
 
 // Whether the bytes are in a format that holds no alpha, so that whatever
-// decode_picture makes of them is opaque: JPEG, and BMPs of 24-bit pixels
-// (what captures are) with a header that has the bit count where the
-// 40-byte one has it.
+// decode_picture makes of them is opaque: JPEG. (BMPs of 24-bit pixels, what
+// captures are, need no such answer: their rows are read in place.)
 bool decodes_opaque(std::string_view bytes);
 
 // The whole picture as straight (not premultiplied) BGRA pixels; nullopt for
