@@ -51,9 +51,9 @@ int main(int argc, char** argv) {
   }
   const std::string folder = miaoyu::catalogue::program_folder();
   QApplication application(argc, argv);
-  const auto qt_translations = miaoyu::app::install_qt_translations(QLocale::system());
   QGuiApplication::setDesktopFileName(QStringLiteral("miaoyu"));
   QApplication::setWindowIcon(program_icon());
+  const auto qt_translations = miaoyu::app::install_qt_translations(QLocale::system());
 
   // The boards measure text in the screen's logical dpi, so a scaled desktop
   // draws the same captions.

@@ -69,7 +69,8 @@ MainWindow::MainWindow(std::string program_folder, int dpi, compose::Colour cont
 
   for (int i = 0; i < 3; ++i) {
     const int top = 232 + 48 * i;
-    auto* heading = new ColourLabel(text_of(kHeadings[static_cast<std::size_t>(i)]), Qt::AlignLeft | Qt::AlignVCenter, kWhite, kWindowColour, this);
+    auto* heading = new ColourLabel(text_of(kHeadings[static_cast<std::size_t>(i)]), Qt::AlignLeft | Qt::AlignVCenter,
+                                    kWhite, kWindowColour, this);
     heading->setObjectName(QStringLiteral("标签%1").arg(i + 1));
     heading->setGeometry(8, top, 208, 16);
     caption_edits_[static_cast<std::size_t>(i)] = caption_edit(this);
@@ -115,20 +116,6 @@ MainWindow::MainWindow(std::string program_folder, int dpi, compose::Colour cont
   connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
-void MainWindow::describe_preview_board(PreviewBoardShows shows) {
-  const int row = template_list_->selected_row();
-  // Without a chosen row the routines leave the board as it was.
-  if (row < 0) return;
-  QString description = QStringLiteral("模板：") + text_of(template_list_->cell_text(row, 0));
-  if (shows == PreviewBoardShows::kPreview) {
-    for (std::size_t line = 0; line < caption_edits_.size(); ++line) {
-      const QString caption = caption_edits_[line]->text();
-      if (!caption.isEmpty()) description += QStringLiteral("；") + text_of(kHeadings[line]) + QStringLiteral("：") + caption;
-    }
-  }
-  preview_board_widget_->setAccessibleDescription(description);
-}
-
 void MainWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), to_qcolor(kWindowColour));
@@ -139,6 +126,21 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event) {
   // control lies are the window's own.
   const QPoint point = event->position().toPoint();
   if (rect().contains(point) && childAt(point) == nullptr) emit bareAreaMouseMoved();
+}
+
+void MainWindow::describe_preview_board(PreviewBoardShows shows) {
+  const int row = template_list_->selected_row();
+  // Without a chosen row the routines leave the board as it was.
+  if (row < 0) return;
+  QString description = QStringLiteral("模板：") + text_of(template_list_->cell_text(row, 0));
+  if (shows == PreviewBoardShows::kPreview) {
+    for (std::size_t line = 0; line < caption_edits_.size(); ++line) {
+      const QString caption = caption_edits_[line]->text();
+      if (caption.isEmpty()) continue;
+      description += QStringLiteral("；") + text_of(kHeadings[line]) + QStringLiteral("：") + caption;
+    }
+  }
+  preview_board_widget_->setAccessibleDescription(description);
 }
 
 }  // namespace miaoyu::app

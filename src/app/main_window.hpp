@@ -21,8 +21,6 @@ class QLineEdit;
 
 namespace miaoyu::app {
 
-class BoardWidget;
-
 enum class PreviewBoardShows { kTemplate, kPreview };
 
 class MainWindow final : public QWidget {

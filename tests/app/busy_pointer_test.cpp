@@ -38,7 +38,9 @@ class PointerRecordingBox final : public compose::InformationBox {
 // Calls back on each resize of one widget, while it happens.
 class ResizeWatch : public QObject {
  public:
-  ResizeWatch(QObject* watched, std::function<void()> seen) : seen_(std::move(seen)) { watched->installEventFilter(this); }
+  ResizeWatch(QObject* watched, std::function<void()> seen) : seen_(std::move(seen)) {
+    watched->installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
