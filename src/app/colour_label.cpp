@@ -11,7 +11,11 @@ QColor to_qcolor(compose::Colour colour) {
 
 ColourLabel::ColourLabel(const QString& text, Qt::Alignment alignment, compose::Colour text_colour,
                          compose::Colour background, QWidget* parent)
-    : QWidget(parent), text_(text), alignment_(alignment), text_colour_(text_colour), background_(background) {
+    : QLabel(parent), text_colour_(text_colour), background_(background) {
+  setTextFormat(Qt::PlainText);
+  setTextInteractionFlags(Qt::NoTextInteraction);
+  setText(text);
+  setAlignment(alignment);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -28,7 +32,7 @@ void ColourLabel::paintEvent(QPaintEvent*) {
   // Clipped to the label: text wider than it is cut off where the
   // alignment puts it, at both sides when centred.
   painter.setClipRect(rect());
-  painter.drawText(rect(), static_cast<int>(alignment_) | Qt::TextSingleLine, text_);
+  painter.drawText(rect(), static_cast<int>(alignment()) | Qt::TextSingleLine, text());
 }
 
 }  // namespace miaoyu::app

@@ -1,10 +1,11 @@
 // A label that paints its whole area itself: first its background colour,
 // then its text on one line, cut off at its edges. Ampersands show as they
-// are; it never takes the keyboard focus.
+// are; it never takes the keyboard focus. It is a QLabel so that screen
+// readers read its text, and a heading names the box it is the buddy of.
 #pragma once
 
 #include <QColor>
-#include <QWidget>
+#include <QLabel>
 
 #include "compose/raster/raster.hpp"
 
@@ -12,13 +13,11 @@ namespace miaoyu::app {
 
 QColor to_qcolor(compose::Colour colour);
 
-class ColourLabel : public QWidget {
+class ColourLabel : public QLabel {
  public:
   ColourLabel(const QString& text, Qt::Alignment alignment, compose::Colour text_colour,
               compose::Colour background, QWidget* parent);
 
-  const QString& text() const { return text_; }
-  Qt::Alignment alignment() const { return alignment_; }
   compose::Colour text_colour() const { return text_colour_; }
   compose::Colour background_colour() const { return background_; }
 
@@ -29,8 +28,6 @@ class ColourLabel : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QString text_;
-  Qt::Alignment alignment_;
   compose::Colour text_colour_;
   compose::Colour background_;
 };

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("miaoyu"));
   QApplication::setWindowIcon(program_icon());
+  const auto qt_translations = miaoyu::app::install_qt_translations(QLocale::system());
 
   // The boards measure text in the screen's logical dpi, so a scaled desktop
   // draws the same captions.

@@ -21,7 +21,7 @@ class QLineEdit;
 
 namespace miaoyu::app {
 
-class BoardWidget;
+enum class PreviewBoardShows { kTemplate, kPreview };
 
 class MainWindow final : public QWidget {
   Q_OBJECT
@@ -55,6 +55,12 @@ class MainWindow final : public QWidget {
   QPushButton* preview_button() { return preview_button_; }          // 按钮1
   QPushButton* save_button() { return save_button_; }                // 按钮2
   NoticeLabelWidget* notice_widget() { return notice_; }             // 标签4
+  QWidget* preview_board_widget() { return preview_board_widget_; }   // 画板2
+  QWidget* work_board_widget() { return work_board_widget_; }         // 画板1
+
+  // Tells screen readers what the preview board shows after a routine has
+  // run: the chosen row's template, or the preview of the captions over it.
+  void describe_preview_board(PreviewBoardShows shows);
 
   // For tests: where the window's information and shell requests go.
   void set_information_box(compose::InformationBox& box) { information_box_ = &box; }
@@ -79,6 +85,8 @@ class MainWindow final : public QWidget {
   QPushButton* preview_button_;  // 按钮1
   QPushButton* save_button_;     // 按钮2
   NoticeLabelWidget* notice_;    // 标签4
+  QWidget* preview_board_widget_;  // 画板2
+  QWidget* work_board_widget_;     // 画板1
   QtCaptionBoxes caption_boxes_;
   QtInformationBox qt_information_box_;
   compose::InformationBox* information_box_ = &qt_information_box_;

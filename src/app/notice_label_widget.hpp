@@ -16,6 +16,9 @@ class NoticeLabelWidget final : public ColourLabel, public NoticeLabel {
 
   void set_background_colour(compose::Colour colour) override { ColourLabel::set_background_colour(colour); }
 
+  // A screen reader's press on the notice: the same event as a left press.
+  void press() { emit leftButtonPressed(); }
+
  signals:
   void mouseMoved();
   void leftButtonPressed();

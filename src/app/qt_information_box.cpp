@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "app/busy_pointer.hpp"
 #include "catalogue/gbk.hpp"
 
 namespace miaoyu::app {
@@ -11,6 +12,7 @@ void QtInformationBox::show_information(std::string_view text) {
                   QString::fromStdString(gbk_to_utf8(text)), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
+  const NormalPointerForBox normal_pointer;
   box.exec();
 }
 

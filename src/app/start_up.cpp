@@ -1,6 +1,7 @@
 #include "app/start_up.hpp"
 
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QScreen>
 
 namespace miaoyu::app {
@@ -15,6 +16,19 @@ void open_main_window(MainWindow& window) {
   }
   window.show();
   window.activateWindow();
+}
+
+std::unique_ptr<QTranslator> install_qt_translations(const QLocale& locale) {
+  // Qt turns the layout right to left when a right-to-left language's
+  // translation comes in; the window's controls have fixed places.
+  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+  auto translations = std::make_unique<QTranslator>();
+  if (!translations->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return nullptr;
+  }
+  QCoreApplication::installTranslator(translations.get());
+  return translations;
 }
 
 }  // namespace miaoyu::app

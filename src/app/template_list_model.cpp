@@ -23,7 +23,8 @@ int TemplateListModel::append_row() {
 void TemplateListModel::set_cell(int row, int column, std::string_view text) {
   if (row < 0 || row >= rows_.row_count() || column < 0 || column >= TemplateRows::kColumns) return;
   rows_.set_cell(row, column, text);
-  const QModelIndex changed = index(row, column);
+  if (column != 0) return;
+  const QModelIndex changed = index(row, 0);
   emit dataChanged(changed, changed, {Qt::DisplayRole});
 }
 
@@ -32,7 +33,7 @@ int TemplateListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int TemplateListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : TemplateRows::kColumns;
+  return parent.isValid() ? 0 : 1;
 }
 
 QVariant TemplateListModel::data(const QModelIndex& index, int role) const {

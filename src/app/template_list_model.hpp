@@ -1,6 +1,9 @@
-// The template list's rows as a Qt item model: five columns over the
-// program's own compact row storage. A cell is decoded from GBK only when a
-// view asks for it, so filling the list costs no text conversion at all.
+// The template list's rows as a Qt item model over the program's own compact
+// row storage. Of a row's five cells the model shows only the first, the
+// display name: the four hidden cells live in the storage alone, so neither
+// the view nor a screen reader ever meets them. A cell is decoded from GBK
+// only when a view asks for it, so filling the list costs no text conversion
+// at all.
 #pragma once
 
 #include <QAbstractTableModel>

@@ -8,15 +8,12 @@ namespace miaoyu::app {
 
 TemplateListView::TemplateListView(QWidget* parent) : QTreeView(parent), model_(new TemplateListModel(this)) {
   setModel(model_);
-  // One visible column of 200 pixels; the four others hold the hidden cells,
-  // zero wide and hidden so that they neither show nor widen the list.
+  // Screen readers name the list after its column's title.
+  setAccessibleName(model_->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString());
+  // One column of 200 pixels; the hidden cells are not the view's.
   header()->setMinimumSectionSize(0);
   header()->setStretchLastSection(false);
   setColumnWidth(0, 200);
-  for (int column = 1; column < TemplateRows::kColumns; ++column) {
-    setColumnWidth(column, 0);
-    setColumnHidden(column, true);
-  }
   header()->setSectionsClickable(false);
   header()->setSectionsMovable(false);
   header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

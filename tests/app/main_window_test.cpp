@@ -242,8 +242,8 @@ TEST(MainWindowTest, SettingsByKind) {
   auto* list = program.control<TemplateListView>("超级列表框1");
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->columnWidth(0), 200);
-  for (int column = 1; column < 5; ++column) EXPECT_TRUE(list->isColumnHidden(column)) << column;
-  EXPECT_EQ(list->model()->columnCount(), 5);
+  // The four hidden cells are kept beside the view, never shown in it.
+  EXPECT_EQ(list->model()->columnCount(), 1);
   EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("选择吐槽图片"));
   EXPECT_FALSE(list->header()->isHidden());
   EXPECT_FALSE(list->header()->sectionsClickable());
