@@ -7,8 +7,9 @@
 #
 # NAME is given in UTF-8 (as a terminal passes it) and written in GBK. TOP1 to
 # TOP3 are the tops of the three caption lines, in pixels from the picture's
-# top edge. PROGRAM_FOLDER defaults to ~/.local/lib/miaoyu, where a per-user
-# install puts the program.
+# top edge. PROGRAM_FOLDER defaults to the folder this script is in when a
+# pz.ini is there (the copy installed beside the program), else to
+# ~/.local/lib/miaoyu, where a per-user install puts the program.
 #
 # pz.ini is replaced in one rename, its line ends (CR LF, LF or CR) and its
 # other bytes kept; on any error the script says why, exits with status 1
@@ -29,7 +30,8 @@ usage: $program PICTURE NAME TOP1 TOP2 TOP3 [PROGRAM_FOLDER]
   PICTURE         the picture to add (JPEG, PNG, GIF, BMP, WebP, ICO, CUR or PCX)
   NAME            the template's name in the list (UTF-8, written to pz.ini in GBK)
   TOP1 TOP2 TOP3  the tops of caption lines 1 to 3, in pixels from the picture's top edge
-  PROGRAM_FOLDER  the folder with miaoyu, pz.ini and img/ (default: ~/.local/lib/miaoyu)
+  PROGRAM_FOLDER  the folder with miaoyu, pz.ini and img/ (default: this script's
+                  folder if pz.ini is there, else ~/.local/lib/miaoyu)
 EOF
   exit 2
 }
@@ -43,7 +45,12 @@ die() {
 picture=$1
 name=$2
 tops=("$3" "$4" "$5")
-folder=${6:-$HOME/.local/lib/miaoyu}
+here=$(dirname -- "$0")
+if [[ -f $here/pz.ini ]]; then
+  folder=${6:-$here}
+else
+  folder=${6:-$HOME/.local/lib/miaoyu}
+fi
 
 # --- The arguments ---------------------------------------------------------
 
