@@ -134,7 +134,7 @@ esac
 tr -d '\000' <"$catalogue" | cmp -s - "$catalogue" || die "'$catalogue' holds NUL bytes; is it a text file?"
 # A catalogue written as UTF-8 shows garbled names and never ends at a UTF-8
 # 结束; GBK text is almost never valid UTF-8 once it holds Chinese.
-if tail -c +$((bom + 1)) -- "$catalogue" | LC_ALL=C grep -q '[^[:print:][:space:]]' &&
+if tail -c +$((bom + 1)) -- "$catalogue" | grep -q $'[\x80-\xff]' &&
   tail -c +$((bom + 1)) -- "$catalogue" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
   die "'$catalogue' is written in UTF-8, but the program reads GBK; convert it first:" \
     "iconv -f UTF-8 -t GBK pz.ini > pz-gbk.ini && mv pz-gbk.ini pz.ini"
@@ -293,22 +293,26 @@ if [[ $reason == end ]]; then
     printf '%s' "$after"
     tail -c +$((at + count + 1)) -- "$catalogue"
   } >"$new_catalogue" || die "cannot write '$new_catalogue'"
+  expected_size=$((size + ${#section} + ${#after} - count))
 else
   # The list runs to the file's last numbered section, or stops before a long
   # gap: the new section and a terminator after it go at the end.
   [[ -z $next_header ]] || die "in '$catalogue' section [$after] exists but the program's list stops" \
     "before it, after $((new_number - 1)) templates; give the sections numbers without such gaps"
-  {
-    cat -- "$catalogue"
-    last=$(tail -c 1 -- "$catalogue" | od -An -tx1 | tr -d ' \n')
-    if ((size > bom)) && [[ $last != 0a && $last != 0d ]]; then
-      printf '%s%s' "$eol" "$eol"
-    elif ! grep -q '^B ' <<<"$scan"; then
-      printf '%s' "$eol"
-    fi
-    printf '%s[%s]%sname=%s%s' "$section" "$after" "$eol" "$terminator" "$eol"
-  } >"$new_catalogue" || die "cannot write '$new_catalogue'"
+  # The last line ended, then a blank line before the new section.
+  last=$(tail -c 1 -- "$catalogue" | od -An -tx1 | tr -d ' \n')
+  added=
+  if ((size > bom)) && [[ $last != 0a && $last != 0d ]]; then
+    added=$eol$eol
+  elif ! grep -q '^B ' <<<"$scan"; then
+    added=$eol
+  fi
+  added+="$section[$after]${eol}name=$terminator$eol"
+  { cat -- "$catalogue" && printf '%s' "$added"; } >"$new_catalogue" || die "cannot write '$new_catalogue'"
+  expected_size=$((size + ${#added}))
 fi
+# A short write (a full disk, say) leaves the temporary file short.
+[[ $(stat -c %s -- "$new_catalogue") == "$expected_size" ]] || die "cannot write '$new_catalogue' in full"
 
 # The new catalogue must list exactly one more template, ending at its new
 # terminator; anything else is a fault of this script, and nothing is changed.
