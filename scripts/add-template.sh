@@ -307,7 +307,7 @@ else
   elif ! grep -q '^B ' <<<"$scan"; then
     added=$eol
   fi
-  added+="$section[$after]${eol}name=$terminator$eol"
+  added+="${section}[$after]${eol}name=${terminator}${eol}"
   { cat -- "$catalogue" && printf '%s' "$added"; } >"$new_catalogue" || die "cannot write '$new_catalogue'"
   expected_size=$((size + ${#added}))
 fi
