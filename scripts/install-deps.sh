@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick python3
   libjpeg-turbo-progs
   qt6-translations-l10n
+  appstream desktop-file-utils man-db groff-base
 )
 
 missing=()

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# scripts/add-template.sh on a copy of the program folder, then the real
+# program under a virtual X server: the new template is the list's sixth row,
+# after the five bundled ones, and choosing it shows its picture (a plain
+# magenta one) in the preview board. With MIAOYU_E2E_SCREENSHOT set, the screen
+# with the new row chosen is saved there.
+#
+# Usage: add_template_e2e.sh <built miaoyu> <the build's program folder>
+set -euo pipefail
+
+source "$(dirname "$0")/lib.sh"
+e2e_on_virtual_display 1024x768 "$@"
+
+program=$1
+source_folder=$2
+add_template=$(dirname "$0")/../../scripts/add-template.sh
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+e2e_program_folder "$work/program" "$program" "$source_folder"
+convert -size 240x160 xc:'#FF00FF' "$work/品红.png"
+bash "$add_template" "$work/品红.png" "品红测试" 10 60 110 "$work/program" ||
+  fail "add-template.sh did not add the template"
+
+"$work/program/miaoyu" &
+pid=$!
+window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || fail "the window never appeared"
+eval "$(xdotool getwindowgeometry --shell "$window")" # X, Y, WIDTH, HEIGHT
+
+pixel() {
+  import -window root -crop "1x1+$((X + $1))+$((Y + $2))" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n 1
+}
+# The preview board's centre, where a picture smaller than the board sits.
+centre_is() { [[ $(pixel 374 247) == "$1" ]]; }
+
+# The list's rows are 24 pixels apart, the first at 48: the fifth is the last
+# bundled template, the sixth the new one.
+row() { xdotool mousemove --window "$window" 40 $((48 + 24 * $1)) click 1; }
+row 4
+wait_for 5 eval '! centre_is "#F0F0F0" && ! centre_is "#FF00FF"' || fail "the fifth row showed no bundled picture"
+row 5
+wait_for 5 centre_is '#FF00FF' || fail "choosing the sixth row showed $(pixel 374 247) at the preview's centre, not the new picture"
+if [[ -n ${MIAOYU_E2E_SCREENSHOT:-} ]]; then
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$MIAOYU_E2E_SCREENSHOT"
+fi
+echo "PASS"
