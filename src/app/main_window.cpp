@@ -6,6 +6,7 @@
 #include <QShortcut>
 
 #include "app/board_widget.hpp"
+#include "app/gui_font.hpp"
 #include "app/wrapping_button.hpp"
 #include "catalogue/gbk.hpp"
 
@@ -48,6 +49,8 @@ MainWindow::MainWindow(std::string program_folder, int dpi, compose::Colour cont
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(kClientWidth, kClientHeight);
+  // Before the controls exist, so that they all inherit it.
+  setFont(gui_font());
   // The window paints its own background: a window palette would pass the
   // colour on to its controls, and the list's header and scroll bars would
   // turn dark with it.
