@@ -112,6 +112,16 @@ MainWindow::MainWindow(std::string program_folder, int dpi, compose::Colour cont
   connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+  // The frame is fixed. A title bar that offers maximising anyway (Qt's own
+  // decoration, on Wayland compositors that leave decorations to the client)
+  // gets the window back in its normal state.
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+  }
+  QWidget::changeEvent(event);
+}
+
 void MainWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), to_qcolor(kWindowColour));
