@@ -4,7 +4,7 @@
 # resolution (no column or row of device pixels repeats its neighbour, as
 # enlarged board pixels would), the notice's text spans its label and the
 # headings' characters are inside theirs, and the window tells the desktop the
-# class its desktop entry names.
+# class its desktop entry names. Save writes the same bytes at every scale.
 #
 # Usage: scaled_preview_e2e.sh <built miaoyu> <the build's program folder>
 # With MIAOYU_E2E_SHOTS set to a folder, the window's pictures are left there
@@ -26,6 +26,11 @@ cleanup() {
 trap cleanup EXIT
 
 e2e_program_folder "$work/program" "$program" "$source_folder"
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nexit 0\n' >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+export_file=$work/program/这是导出图片.jpg
 # The rocket: a 640 x 427 photo, wider than the preview's 306 board pixels
 # and its 612 device pixels at factor 2, so it is shrunk at every scale.
 rocket_row=5
@@ -109,6 +114,20 @@ for scale in 1 1.5 2; do
   convert "$work/preview-$percent.png" -depth 8 "rgb:$work/shot.rgb"
   check_shot "$work/shot.rgb" "$scale" "$WIDTH" "$HEIGHT" || fail "$scale: see above"
   [[ -z ${MIAOYU_E2E_SHOTS:-} ]] || cp "$work/preview-$percent.png" "$MIAOYU_E2E_SHOTS/"
+
+  # A caption, then Save (按钮2).
+  rm -f "$export_file"
+  xdotool mousemove --window "$window" "$(python3 -c "print(round(100 * $scale))")" \
+    "$(python3 -c "print(round(264 * $scale))")" click 1
+  xdotool type --delay 20 "Ratio"
+  xdotool mousemove --window "$window" "$(python3 -c "print(round(100 * $scale))")" \
+    "$(python3 -c "print(round(450 * $scale))")" click 1
+  wait_for 10 test -s "$export_file" || fail "$scale: Save wrote no export"
+  if [[ -e $work/export-1 ]]; then
+    cmp -s "$work/export-1" "$export_file" || fail "$scale: the export differs from the one at scale 1"
+  else
+    cp "$export_file" "$work/export-1"
+  fi
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   pid=
