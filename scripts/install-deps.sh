@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-wayland
   libjpeg-dev libpng-dev libgif-dev libwebp-dev
   libfreetype-dev libfontconfig-dev fonts-noto-cjk
-  xvfb xauth xdotool x11-utils imagemagick python3
+  xvfb xauth xdotool x11-utils imagemagick python3 weston
   libjpeg-turbo-progs
 )
 
