@@ -1,7 +1,8 @@
 // The road of a typical use, timed through the real routines: choosing a
 // template (Load template picture, and the preview board's repaint), Preview,
 // and Save, beside djpeg decoding the same JPEG and beside a Preview followed
-// by a plain write and fsync of the same bytes. road_vs_djpeg.py makes the
+// by a plain write and fsync of the same bytes; Preview also as a screen
+// scaled by two repaints the preview board, at its device resolution. road_vs_djpeg.py makes the
 // pictures, runs this and works out the ratios and the peak memory.
 //
 // usage: road BIG.jpg SMALL.jpg [benchmark flags]
@@ -71,6 +72,13 @@ class Road {
     compose::preview(list_, captions_, work_, preview_board_, information_);
     benchmark::DoNotOptimize(preview_board_.screen());
   }
+  // What the preview board's widget paints on a screen with twice its pixels.
+  void preview_at_ratio_2() {
+    compose::preview(list_, captions_, work_, preview_board_, information_);
+    const int area_width = preview_board_.width() - 2;
+    const int area_height = preview_board_.height() - 2;
+    benchmark::DoNotOptimize(preview_board_.background_at(2 * area_width, 2 * area_height));
+  }
   void save() {
     exporting::save(list_, captions_, work_, preview_board_, information_, shell_, folder_);
     benchmark::DoNotOptimize(preview_board_.screen());
@@ -132,6 +140,13 @@ void BM_Preview(benchmark::State& state) {
   for (auto _ : state) road.preview();
 }
 BENCHMARK(BM_Preview)->ArgName("big")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreviewAtRatio2(benchmark::State& state) {
+  Road road(g_big);
+  road.choose();
+  for (auto _ : state) road.preview_at_ratio_2();
+}
+BENCHMARK(BM_PreviewAtRatio2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Save(benchmark::State& state) {
   Road road(g_big);

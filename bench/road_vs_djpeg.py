@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times the road of a typical use on a 4000 x 3000 JPEG template (choosing it,
 Preview, Save) beside djpeg decoding the same file and beside Preview plus a
-plain write and fsync, all in one run of bench/road; then Preview of a
+plain write and fsync, with Preview also as a screen scaled by two shows it,
+all in one run of bench/road; then Preview of a
 640 x 480 template, and the peak memory of one whole road in a fresh process.
 
 usage: bench/road_vs_djpeg.py BUILD_DIR [REPETITIONS]
@@ -45,6 +46,7 @@ def main():
         djpeg = medians["BM_DjpegDecode"]
         choose = medians["BM_ChooseTemplate"]
         preview = medians["BM_Preview/big:1"]
+        preview_2 = medians["BM_PreviewAtRatio2"]
         small_preview = medians["BM_Preview/big:0"]
         save = medians["BM_Save"]
         floor = medians["BM_PreviewThenPlainWrite"]
@@ -52,6 +54,8 @@ def main():
             print(f"{name:28s} median {ms:8.1f} ms")
         print(f"choose / djpeg                 = {choose / djpeg:.2f}  (goal <= 1.3)")
         print(f"Preview / djpeg                = {preview / djpeg:.2f}  (goal <= 0.5)")
+        print(f"Preview at ratio 2 / djpeg     = {preview_2 / djpeg:.2f}  (goal <= 0.5)")
+        print(f"Preview at ratio 2 / ratio 1   = {preview_2 / preview:.2f}")
         print(f"Preview of 640 x 480           = {small_preview:.2f} ms  (goal < 10)")
         print(f"Save / (Preview + write+fsync) = {save / floor:.2f}  (goal <= 1.3)")
 

@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev
+  qt6-base-dev qt6-wayland
   libjpeg-dev libpng-dev libgif-dev libwebp-dev
   libfreetype-dev libfontconfig-dev fonts-noto-cjk
-  xvfb xauth xdotool x11-utils imagemagick python3
+  xvfb xauth xdotool x11-utils imagemagick python3 weston
   libjpeg-turbo-progs
   qt6-translations-l10n
   appstream desktop-file-utils man-db groff-base

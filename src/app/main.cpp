@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "app/display_connection.hpp"
 #include "app/event_wiring.hpp"
 #include "app/main_window.hpp"
 #include "app/start_up.hpp"
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string folder = miaoyu::catalogue::program_folder();
-  QApplication application(argc, argv);
+  const auto application = miaoyu::app::connect_to_display(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("miaoyu"));
   QApplication::setWindowIcon(program_icon());
   const auto qt_translations = miaoyu::app::install_qt_translations(QLocale::system());

@@ -7,6 +7,7 @@
 
 #include "app/accessibility.hpp"
 #include "app/board_widget.hpp"
+#include "app/gui_font.hpp"
 #include "app/wrapping_button.hpp"
 #include "catalogue/gbk.hpp"
 
@@ -56,6 +57,8 @@ MainWindow::MainWindow(std::string program_folder, int dpi, compose::Colour cont
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(kClientWidth, kClientHeight);
+  // Before the controls exist, so that they all inherit it.
+  setFont(gui_font());
   // The window paints its own background: a window palette would pass the
   // colour on to its controls, and the list's header and scroll bars would
   // turn dark with it.
@@ -114,6 +117,16 @@ MainWindow::MainWindow(std::string program_folder, int dpi, compose::Colour cont
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  // The frame is fixed. A title bar that offers maximising anyway (Qt's own
+  // decoration, on Wayland compositors that leave decorations to the client)
+  // gets the window back in its normal state.
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+  }
+  QWidget::changeEvent(event);
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {

@@ -73,6 +73,7 @@ class MainWindow final : public QWidget {
   void bareAreaMouseMoved();
 
  protected:
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 

@@ -138,19 +138,33 @@ Raster& Board::drawing_target() {
     return *screen_;
   }
   if (auto_redraw_) return persistent_picture();
-  if (!screen_) screen_ = painted_background();
+  if (!screen_) {
+    screen_ = painted_background();
+    screen_drawn_on_ = false;
+  }
   return *screen_;
 }
 
 void Board::draw_text_at(int x, int y, std::string_view text) {
   if (text.empty() || area_over_cap()) return;
   const RowSpan changed = TextRenderer::instance().draw_text(drawing_target(), x, y, text, font_, text_colour_, dpi_);
-  if (auto_redraw_) drawn_ = drawn_.joined(changed);
+  if (auto_redraw_) {
+    drawn_ = drawn_.joined(changed);
+  } else {
+    screen_drawn_on_ = true;
+  }
 }
 
 std::string Board::capture_picture() { return encode_bmp24(drawing_target()); }
 
 const Raster& Board::screen() { return drawing_target(); }
+
+std::optional<Raster> Board::background_at(int device_width, int device_height) const {
+  if (auto_redraw_ || (screen_ && screen_drawn_on_) || area_over_cap()) return std::nullopt;
+  std::optional<Raster> raster = Raster::create(device_width, device_height);
+  if (raster) paint_background(*raster, background_, picture_ ? &*picture_ : nullptr, layout_);
+  return raster;
+}
 
 void Board::changed() {
   if (on_change_) on_change_();

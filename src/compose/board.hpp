@@ -68,6 +68,14 @@ class Board {
   // persistent picture waits, untouched, for a size that can be held.
   const Raster& screen();
 
+  // The drawing area laid out afresh over device_width x device_height
+  // pixels, for a screen with more pixels than the board has: the background
+  // colour and picture at the screen's own resolution. Nothing while the board
+  // shows more than its background (auto-redraw on, or text drawn since the
+  // background was painted), while its area is over the cap, or for a size
+  // that cannot be held; the widget then shows screen() enlarged.
+  std::optional<Raster> background_at(int device_width, int device_height) const;
+
   // Called after every change of what screen() shows.
   void set_on_change(std::function<void()> callback) { on_change_ = std::move(callback); }
 
@@ -113,6 +121,8 @@ class Board {
   RowSpan drawn_;
   // Painted on demand: a board nobody looks at never pays for its screen.
   std::optional<Raster> screen_;
+  // Text was drawn on screen_ with auto-redraw off.
+  bool screen_drawn_on_ = false;
   std::function<void()> on_change_;
 };
 

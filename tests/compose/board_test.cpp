@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "catalogue/gbk.hpp"
@@ -98,6 +100,61 @@ TEST(BoardTest, CaptureWithAutoRedrawOffIsTheCurrentAppearance) {
   EXPECT_EQ(captured_pixel(bmp, 0, 0), 0xFFFFFFu);  // background colour around the picture
   EXPECT_EQ(captured_pixel(bmp, 3, 3), 0x000040u);  // the picture's top-left, centred in 10 x 10
   EXPECT_EQ(captured_pixel(bmp, 6, 6), 0x030340u);
+}
+
+// A screen with twice the board's pixels: the picture is laid out over the
+// device's 8 x 8, shrunk by two instead of by four, and centred there.
+TEST(BoardTest, BackgroundAtADeviceSizeIsLaidOutAtThatSize) {
+  Board board(PictureLayout::kCentreShrink, 6, 6, 0xFFFFFF);
+  board.set_background_picture(gradient_bmp(16, 8));
+  const std::optional<Raster> device = board.background_at(8, 8);
+  ASSERT_TRUE(device.has_value());
+  ASSERT_EQ(device->width(), 8);
+  ASSERT_EQ(device->height(), 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      // Each 2 x 2 block averages x and y to an odd half, rounded to even.
+      const Pixel expected = y < 2 || y >= 6 ? 0xFFFFFFFFu : 0xFF000000u | (2 * x) << 16 | (2 * (y - 2)) << 8 | 0x40;
+      EXPECT_EQ(device->row(y)[x], expected) << x << "," << y;
+    }
+  }
+  const Raster& screen = board.screen();
+  const std::optional<Raster> same_size = board.background_at(4, 4);
+  ASSERT_TRUE(same_size.has_value());
+  EXPECT_TRUE(std::equal(screen.data(), screen.data() + 16, same_size->data()));
+}
+
+// Only the background can be laid out again: a board showing drawing, or
+// one that cannot hold its drawing area, leaves its screen as it is.
+TEST(BoardTest, BackgroundAtADeviceSizeOnlyWhileTheBoardShowsNothingElse) {
+  struct Case {
+    const char* state;
+    void (*reach)(Board&);
+    bool laid_out;
+  };
+  const Case cases[] = {
+      {"picture alone", [](Board&) {}, true},
+      {"auto-redraw on", [](Board& b) { b.set_auto_redraw(true); }, false},
+      {"text drawn", [](Board& b) { b.draw_text_at(1, 1, "AB"); }, false},
+      {"text drawn, then cleared", [](Board& b) { b.draw_text_at(1, 1, "AB"); b.clear(); }, true},
+      {"text drawn, then a new picture",
+       [](Board& b) {
+         b.draw_text_at(1, 1, "AB");
+         b.set_background_picture(gradient_bmp(5, 5));
+       },
+       true},
+      {"text drawn, then resized", [](Board& b) { b.draw_text_at(1, 1, "AB"); b.set_width(40); }, true},
+      {"area over the pixel cap", [](Board& b) { b.set_width(kMaxBoardSide); b.set_height(kMaxBoardSide); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    Board board(PictureLayout::kCentreShrink, 30, 30, 0x123456);
+    board.set_background_picture(gradient_bmp(40, 40));
+    c.reach(board);
+    EXPECT_EQ(board.background_at(56, 56).has_value(), c.laid_out);
+  }
+  Board board(PictureLayout::kCentreShrink, 30, 30, 0x123456);
+  EXPECT_FALSE(board.background_at(kMaxBoardSide, kMaxBoardSide).has_value());  // more pixels than can be held
 }
 
 TEST(BoardTest, PersistentPictureKeepsDrawingUntilClearOrNewPicture) {
