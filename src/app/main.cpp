@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   }
   const std::string folder = miaoyu::catalogue::program_folder();
   const auto application = miaoyu::app::connect_to_display(argc, argv);
-  QGuiApplication::setDesktopFileName(QStringLiteral("miaoyu"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(MIAOYU_APP_ID));
   QApplication::setWindowIcon(program_icon());
   const auto qt_translations = miaoyu::app::install_qt_translations(QLocale::system());
 

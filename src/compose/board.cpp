@@ -161,6 +161,14 @@ const Raster& Board::screen() { return drawing_target(); }
 
 std::optional<Raster> Board::background_at(int device_width, int device_height) const {
   if (auto_redraw_ || (screen_ && screen_drawn_on_) || area_over_cap()) return std::nullopt;
+  // Only a picture shrunk to fit looks the same at every ratio when laid out
+  // in device pixels. One the device's area holds whole would stay at its
+  // natural size there and so fill fewer board pixels than on a plain
+  // screen; a tiled picture likewise. Those are shown enlarged instead.
+  if (picture_ && (layout_ != PictureLayout::kCentreShrink ||
+                   (picture_->width() <= device_width && picture_->height() <= device_height))) {
+    return std::nullopt;
+  }
   std::optional<Raster> raster = Raster::create(device_width, device_height);
   if (raster) paint_background(*raster, background_, picture_ ? &*picture_ : nullptr, layout_);
   return raster;

@@ -72,8 +72,9 @@ class Board {
   // pixels, for a screen with more pixels than the board has: the background
   // colour and picture at the screen's own resolution. Nothing while the board
   // shows more than its background (auto-redraw on, or text drawn since the
-  // background was painted), while its area is over the cap, or for a size
-  // that cannot be held; the widget then shows screen() enlarged.
+  // background was painted), while its area is over the cap, for a size that
+  // cannot be held, and for a picture that is not shrunk to fit the device's
+  // pixels; the widget then shows screen() enlarged.
   std::optional<Raster> background_at(int device_width, int device_height) const;
 
   // Called after every change of what screen() shows.

@@ -140,16 +140,20 @@ TEST(BoardTest, BackgroundAtADeviceSizeOnlyWhileTheBoardShowsNothingElse) {
       {"text drawn, then a new picture",
        [](Board& b) {
          b.draw_text_at(1, 1, "AB");
-         b.set_background_picture(gradient_bmp(5, 5));
+         b.set_background_picture(gradient_bmp(60, 50));
        },
        true},
+      // It would stay at its natural size, smaller than on a plain screen.
+      {"a picture the device's area holds whole", [](Board& b) { b.set_background_picture(gradient_bmp(56, 20)); },
+       false},
+      {"no picture", [](Board& b) { b.set_background_picture(""); }, true},
       {"text drawn, then resized", [](Board& b) { b.draw_text_at(1, 1, "AB"); b.set_width(40); }, true},
       {"area over the pixel cap", [](Board& b) { b.set_width(kMaxBoardSide); b.set_height(kMaxBoardSide); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
     Board board(PictureLayout::kCentreShrink, 30, 30, 0x123456);
-    board.set_background_picture(gradient_bmp(40, 40));
+    board.set_background_picture(gradient_bmp(80, 80));
     c.reach(board);
     EXPECT_EQ(board.background_at(56, 56).has_value(), c.laid_out);
   }
