@@ -8,7 +8,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
   libjpeg-dev libpng-dev libgif-dev libwebp-dev
-  libfreetype-dev libfontconfig-dev fonts-noto-cjk
+  libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev
+  fonts-noto-cjk fonts-noto-color-emoji
   xvfb xauth xdotool x11-utils imagemagick python3
   libjpeg-turbo-progs
 )

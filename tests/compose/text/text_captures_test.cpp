@@ -4,6 +4,10 @@
 // were taken from the renderer before it shaped lines, and every later
 // renderer must give the same bytes.
 //
+// Each line is drawn once more with a zero-width space after it, which
+// draws nothing but makes the renderer shape the line instead of taking it
+// glyph by glyph: both ways must give the capture.
+//
 // MIAOYU_WRITE_TEXT_CAPTURES=1 writes the captures afresh instead of
 // comparing; only do that on a renderer whose pixels are known good.
 #include <gtest/gtest.h>
@@ -106,11 +110,16 @@ TEST(TextCaptures, LinesKeepTheirPixelsAndWidths) {
     }
     const std::string expected = read_all(capture_path(line));
     ASSERT_FALSE(expected.empty()) << capture_path(line);
+    Line shaped = line;
+    shaped.text += gbk(U"\u200B");
+    const std::string shaped_pgm = to_pgm(draw_line(shaped), renderer().text_width(shaped.text, shaped.font));
     // The header holds the width and size; compare it apart so that a
     // change of width is reported as such.
     const auto header = [](const std::string& s) { return s.substr(0, s.find("\n255\n")); };
     EXPECT_EQ(header(pgm), header(expected)) << line.name;
     EXPECT_TRUE(pgm == expected) << line.name << ": the pixels differ from the capture";
+    EXPECT_EQ(header(shaped_pgm), header(expected)) << line.name << " shaped";
+    EXPECT_TRUE(shaped_pgm == expected) << line.name << " shaped: the pixels differ from the capture";
   }
 }
 
