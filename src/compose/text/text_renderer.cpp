@@ -55,7 +55,10 @@ bool in_ranges(std::span<const std::pair<char32_t, char32_t>> ranges, char32_t c
 }
 
 bool is_plain(std::u32string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char32_t c) { return is_control(c) || in_ranges(kPlainRanges, c); });
+  return std::all_of(text.begin(), text.end(), [](char32_t c) {
+    // ASCII and the common ideographs, most of every caption, without a search.
+    return c < 0x7F || (c >= 0x4E00 && c <= 0x9FFF) || is_control(c) || in_ranges(kPlainRanges, c);
+  });
 }
 
 // Characters shown as emoji unless a text variation selector follows them:
