@@ -88,7 +88,7 @@ row() { click 40 $((48 + 24 * $1)); }
 caption() {
   click 112 $((264 + 48 * ($1 - 1)))
   xdotool key ctrl+a BackSpace
-  xdotool type --delay 60 "$2"
+  xdotool type --delay 150 "$2"
 }
 save() {
   click 112 452
