@@ -45,6 +45,8 @@ TEST(ShapedText, LinesMeasureAsTheirShapedGlyphs) {
   const std::vector<WidthCase> cases = {
       {"Arabic letters join", U"\u0628\u0628\u0628", {U"\u0628", U"\u0628", U"\u0628"}, true, false},
       {"a combining accent sits on its letter", U"e\u0301", {U"\u00E9"}, false, false},
+      {"an Arabic vowel mark takes no room", U"\u0628\u064E", {U"\u0628"}, false, false},
+      {"a stacked accent takes no room", U"q\u0301\u0308", {U"q"}, false, false},
       {"a ZWJ family is one glyph", U"\U0001F468\u200D\U0001F469\u200D\U0001F467", {U"\U0001F468"}, false, true},
       {"a flag is one glyph", U"\U0001F1E8\U0001F1F3", {U"\U0001F602"}, false, true},
       {"a skin tone joins its hand", U"\U0001F44D\U0001F3FD", {U"\U0001F44D"}, false, true},
