@@ -8,7 +8,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-wayland
   libjpeg-dev libpng-dev libgif-dev libwebp-dev
-  libfreetype-dev libfontconfig-dev fonts-noto-cjk
+  libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev
+  fonts-noto-cjk fonts-noto-color-emoji
   xvfb xauth xdotool x11-utils imagemagick python3 weston
   libjpeg-turbo-progs
   qt6-translations-l10n

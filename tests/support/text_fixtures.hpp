@@ -67,6 +67,14 @@ inline Box ink_box(const Raster& r, Pixel background = kGrey) {
   return b;
 }
 
+// Whether a pixel has a hue: black, white and the greys between have none.
+inline bool coloured(Pixel p) {
+  const Pixel b = p & 0xFFu;
+  const Pixel g = p >> 8 & 0xFFu;
+  const Pixel r = p >> 16 & 0xFFu;
+  return b != g || g != r;
+}
+
 inline bool same_pixels(const Raster& a, const Raster& b) {
   return a.width() == b.width() && a.height() == b.height() && std::equal(a.data(), a.data() + a.pixel_count(), b.data());
 }
@@ -86,6 +94,18 @@ class InstalledFonts {
     FcCharSet* cs = FcCharSetCreate();
     FcCharSetAddChar(cs, c);
     FcPatternAddCharSet(p, FC_CHARSET, cs);
+    const bool found = count(p) > 0;
+    FcCharSetDestroy(cs);
+    return found;
+  }
+
+  // Whether a colour (emoji) font has the character.
+  bool colour_has(char32_t c) {
+    FcPattern* p = FcPatternCreate();
+    FcCharSet* cs = FcCharSetCreate();
+    FcCharSetAddChar(cs, c);
+    FcPatternAddCharSet(p, FC_CHARSET, cs);
+    FcPatternAddBool(p, FC_COLOR, FcTrue);
     const bool found = count(p) > 0;
     FcCharSetDestroy(cs);
     return found;

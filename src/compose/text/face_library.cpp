@@ -75,7 +75,10 @@ FaceLibrary::FaceLibrary() {
 }
 
 FaceLibrary::~FaceLibrary() {
-  for (Face& f : faces_) FT_Done_Face(f.face);
+  for (Face& f : faces_) {
+    hb_face_destroy(f.shaping);
+    FT_Done_Face(f.face);
+  }
   if (library_ != nullptr) FT_Done_FreeType(library_);
 }
 
@@ -85,7 +88,7 @@ FaceId FaceLibrary::open(const std::string& file, int index) {
     FT_Face face = nullptr;
     if (FT_New_Face(library_, file.c_str(), index, &face) == 0) {
       it->second = static_cast<FaceId>(faces_.size());
-      faces_.push_back({face, {}, {}});
+      faces_.push_back({face, file, index, {}, {}, {}, nullptr});
     }
   }
   return it->second;
@@ -136,6 +139,58 @@ FaceStyle FaceLibrary::style(FaceId id) const {
                                                     : (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
   s.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
   return s;
+}
+
+bool FaceLibrary::colour(FaceId id) const {
+  return id >= 0 && FT_HAS_COLOR(faces_[static_cast<std::size_t>(id)].face);
+}
+
+FT_Face FaceLibrary::colour_sized(FaceId id, int em, int& ppem) {
+  if (id < 0) return nullptr;
+  Face& f = faces_[static_cast<std::size_t>(id)];
+  if (FT_IS_SCALABLE(f.face)) {
+    ppem = em;
+    return sized(id, em);
+  }
+  // The smallest strike at least `em` high loses least when scaled down;
+  // without one, the largest.
+  const FT_Pos want = static_cast<FT_Pos>(em) * 64;
+  int best = -1;
+  for (int i = 0; i < f.face->num_fixed_sizes; ++i) {
+    const FT_Pos h = f.face->available_sizes[i].y_ppem;
+    const FT_Pos b = best < 0 ? 0 : f.face->available_sizes[best].y_ppem;
+    const bool better = h >= want ? (best < 0 || b < want || h < b) : (best < 0 || (b < want && h > b));
+    if (better) best = i;
+  }
+  if (best < 0) return nullptr;
+  auto [it, inserted] = f.strikes.try_emplace(best, nullptr);
+  if (inserted) {
+    FT_Size size = nullptr;
+    if (FT_New_Size(f.face, &size) == 0) {
+      FT_Activate_Size(size);
+      if (FT_Select_Size(f.face, best) == 0) {
+        it->second = size;
+      } else {
+        FT_Done_Size(size);
+      }
+    }
+  }
+  if (it->second == nullptr) return nullptr;
+  FT_Activate_Size(it->second);
+  ppem = f.face->size->metrics.y_ppem;
+  return ppem > 0 ? f.face : nullptr;
+}
+
+hb_face_t* FaceLibrary::shaping_face(FaceId id) {
+  if (id < 0) return nullptr;
+  Face& f = faces_[static_cast<std::size_t>(id)];
+  if (f.shaping == nullptr) {
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(f.file.c_str());
+    if (blob == nullptr) return nullptr;
+    f.shaping = hb_face_create(blob, static_cast<unsigned>(f.index));
+    hb_blob_destroy(blob);
+  }
+  return f.shaping;
 }
 
 }  // namespace miaoyu::compose

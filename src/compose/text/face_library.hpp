@@ -1,9 +1,11 @@
 // FreeType faces, opened once per font file and face index and kept, each
-// with one size object per character height in use.
+// with one size object per character height in use, and the same faces as
+// HarfBuzz shapes with.
 #pragma once
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb.h>
 
 #include <map>
 #include <string>
@@ -55,11 +57,26 @@ class FaceLibrary {
   const FaceMetrics& metrics(FaceId id, int em);
   FaceStyle style(FaceId id) const;
 
+  // Whether the face gives its glyphs in colour (emoji).
+  bool colour(FaceId id) const;
+
+  // A colour face made ready to load glyphs for `em` pixels: scalable ones
+  // at that size, bitmap ones at the strike nearest above it. `ppem` is the
+  // size the glyphs then come in. nullptr when there is no such size.
+  FT_Face colour_sized(FaceId id, int em, int& ppem);
+
+  // The face for shaping, read from its file; nullptr when that fails.
+  hb_face_t* shaping_face(FaceId id);
+
  private:
   struct Face {
     FT_Face face;
+    std::string file;
+    int index = 0;
     std::unordered_map<int, FT_Size> sizes;  // nullptr: the size failed
     std::unordered_map<int, FaceMetrics> metrics;
+    std::unordered_map<int, FT_Size> strikes;  // by strike index; nullptr: it failed
+    hb_face_t* shaping = nullptr;
   };
 
   FT_Library library_ = nullptr;

@@ -1,5 +1,6 @@
 #include "compose/text/font_resolver.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "catalogue/gbk.hpp"
@@ -55,6 +56,12 @@ bool is_outline(const FcPattern* font) {
   return FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
 }
 
+// Colour faces (emoji) may be bitmaps only; they are drawn scaled.
+bool is_colour(const FcPattern* font) {
+  FcBool colour = FcFalse;
+  return FcPatternGetBool(font, FC_COLOR, 0, &colour) == FcResultMatch && colour;
+}
+
 // The face a font pattern names; false when it names no file. Its weight
 // and slant are read from the face itself later: fontconfig's synthetic
 // rules rewrite them in a match.
@@ -87,15 +94,24 @@ FontFamily::~FontFamily() {
 
 const FaceSource* FontFamily::fallback_for(char32_t c) {
   auto [it, inserted] = chosen_.try_emplace(c, -1);
-  if (inserted) {
-    for (std::size_t i = 0; i < fallbacks_.size(); ++i) {
-      if (FcCharSetHasChar(fallbacks_[i].charset, c)) {
-        it->second = static_cast<int>(i);
-        break;
-      }
-    }
-  }
+  // Text faces first, so that a character keeps the face it had before
+  // colour faces were offered; a colour face only fills what none has.
+  if (inserted) it->second = first_with(c, false);
+  if (it->second < 0 && inserted) it->second = first_with(c, true);
   return it->second < 0 ? nullptr : &fallbacks_[static_cast<std::size_t>(it->second)].face;
+}
+
+const FaceSource* FontFamily::colour_fallback_for(char32_t c) {
+  auto [it, inserted] = chosen_colour_.try_emplace(c, -1);
+  if (inserted) it->second = first_with(c, true);
+  return it->second < 0 ? nullptr : &fallbacks_[static_cast<std::size_t>(it->second)].face;
+}
+
+int FontFamily::first_with(char32_t c, bool colour) const {
+  for (std::size_t i = 0; i < fallbacks_.size(); ++i) {
+    if (fallbacks_[i].colour == colour && FcCharSetHasChar(fallbacks_[i].charset, c)) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 FontResolver::FontResolver() : config_(FcInitLoadConfigAndFonts()) {}
@@ -145,13 +161,18 @@ FontFamily* FontResolver::resolve(std::string_view gbk_name, bool bold, bool ita
     const FcPattern* font = sorted->fonts[i];
     FaceSource source;
     FcCharSet* charset = nullptr;
-    if (!is_outline(font) || !source_of(font, source)) continue;
+    const bool colour = is_colour(font);
+    if ((!is_outline(font) && !colour) || !source_of(font, source)) continue;
     if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch) continue;
-    fallbacks.push_back({std::move(source), FcCharSetCopy(charset)});
+    fallbacks.push_back({std::move(source), FcCharSetCopy(charset), colour});
   }
-  if (!found && !fallbacks.empty()) {
-    primary = fallbacks.front().face;
-    found = true;
+  // A colour face is never the primary one: text is drawn in outlines.
+  if (!found) {
+    auto plain = std::find_if(fallbacks.begin(), fallbacks.end(), [](const auto& f) { return !f.colour; });
+    if (plain != fallbacks.end()) {
+      primary = plain->face;
+      found = true;
+    }
   }
 
   auto family = found ? std::make_unique<FontFamily>(std::move(primary), std::move(fallbacks)) : nullptr;

@@ -30,6 +30,7 @@ class FontFamily {
   struct Fallback {
     FaceSource face;
     FcCharSet* charset;  // owned
+    bool colour = false;  // the face gives its glyphs in colour (emoji)
   };
 
   FontFamily(FaceSource primary, std::vector<Fallback> fallbacks);
@@ -39,14 +40,23 @@ class FontFamily {
 
   const FaceSource& primary() const { return primary_; }
 
-  // The first fallback face whose character map has `c`, or nullptr when no
-  // font has it. Answers are kept, so each character costs one search.
+  // The first fallback face whose character map has `c`, text faces before
+  // colour ones, or nullptr when no font has it. Answers are kept, so each
+  // character costs one search.
   const FaceSource* fallback_for(char32_t c);
 
+  // The first fallback face that gives `c` in colour, or nullptr.
+  const FaceSource* colour_fallback_for(char32_t c);
+
  private:
+  // Index of the first fallback of that kind with `c`; -1: none.
+  int first_with(char32_t c, bool colour) const;
+
   FaceSource primary_;
   std::vector<Fallback> fallbacks_;
-  std::unordered_map<char32_t, int> chosen_;  // index into fallbacks_, -1: none
+  // Index into fallbacks_ per character, -1: none.
+  std::unordered_map<char32_t, int> chosen_;
+  std::unordered_map<char32_t, int> chosen_colour_;
 };
 
 class FontResolver {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "compose/text/colour_bitmap.hpp"
 #include "compose/text/text_direction.hpp"
 
 namespace miaoyu::compose {
@@ -57,15 +59,16 @@ GlyphCache::GlyphCache(FaceLibrary& faces, std::size_t budget_bytes) : faces_(fa
 const Glyph& GlyphCache::get(const GlyphKey& key) {
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
   Glyph glyph = render(key);
-  if (bytes_ + glyph.coverage.size() > budget_) {
+  if (bytes_ + glyph.bytes() > budget_) {
     glyphs_.clear();
     bytes_ = 0;
   }
-  bytes_ += glyph.coverage.size();
+  bytes_ += glyph.bytes();
   return glyphs_.emplace(key, std::move(glyph)).first->second;
 }
 
 Glyph GlyphCache::render(const GlyphKey& key) {
+  if (faces_.colour(key.face)) return render_colour(key);
   Glyph glyph;
   FT_Face face = faces_.sized(key.face, key.em);
   // Outlines only: embedded bitmaps could not be emboldened, slanted or
@@ -93,6 +96,39 @@ Glyph GlyphCache::render(const GlyphKey& key) {
   glyph.left = slot->bitmap_left;
   glyph.top = slot->bitmap_top;
   copy_coverage(slot->bitmap, glyph);
+  return glyph;
+}
+
+Glyph GlyphCache::render_colour(const GlyphKey& key) {
+  Glyph glyph;
+  int ppem = 0;
+  FT_Face face = faces_.colour_sized(key.face, key.em, ppem);
+  if (face == nullptr || FT_Load_Glyph(face, key.glyph, FT_LOAD_COLOR) != 0) return glyph;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return glyph;
+  // Bitmap strikes come at their own size and are scaled to the text's;
+  // neither emboldened nor slanted, as colour pictures are not.
+  const double scale = static_cast<double>(key.em) / ppem;
+  glyph.advance = static_cast<int>(std::lround(slot->advance.x / 64.0 * scale));
+
+  const FT_Bitmap& bitmap = slot->bitmap;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_BGRA || bitmap.width == 0 || bitmap.rows == 0) return glyph;
+  ColourBitmap picture{slot->bitmap_left, slot->bitmap_top, static_cast<int>(bitmap.width),
+                       static_cast<int>(bitmap.rows), {}};
+  picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.rows));
+  const std::ptrdiff_t pitch = bitmap.pitch;
+  const unsigned char* row = bitmap.buffer + (pitch < 0 ? -pitch * (picture.rows - 1) : 0);
+  for (int y = 0; y < picture.rows; ++y, row += pitch) {
+    std::memcpy(picture.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width), row,
+                static_cast<std::size_t>(picture.width) * sizeof(Pixel));
+  }
+  if (ppem != key.em) picture = scale_by_area_average(picture, scale);
+  if (key.tenths != 0) picture = turn(picture, text_direction(key.tenths));
+  glyph.left = picture.left;
+  glyph.top = picture.top;
+  glyph.width = picture.width;
+  glyph.rows = picture.rows;
+  glyph.colour = std::move(picture.pixels);
   return glyph;
 }
 

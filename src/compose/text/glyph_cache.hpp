@@ -22,8 +22,9 @@ struct GlyphKey {
   bool operator==(const GlyphKey&) const = default;
 };
 
-// A glyph's advance and its grey coverage (0 to 255), `width` x `rows`
-// bytes, whose top-left lies at (pen x + left, pen y - top).
+// A glyph's advance and its picture, `width` x `rows`, whose top-left lies
+// at (pen x + left, pen y - top): grey coverage (0 to 255) for text, or
+// premultiplied BGRA pixels for a glyph its font gives in colour.
 struct Glyph {
   int advance = 0;
   int left = 0;
@@ -31,6 +32,9 @@ struct Glyph {
   int width = 0;
   int rows = 0;
   std::vector<std::uint8_t> coverage;
+  std::vector<std::uint32_t> colour;
+
+  std::size_t bytes() const { return coverage.size() + colour.size() * sizeof(std::uint32_t); }
 };
 
 class GlyphCache {
@@ -49,6 +53,7 @@ class GlyphCache {
   };
 
   Glyph render(const GlyphKey& key);
+  Glyph render_colour(const GlyphKey& key);
 
   FaceLibrary& faces_;
   std::size_t budget_;

@@ -74,6 +74,36 @@ RowSpan paint_glyph(Raster& target, const Glyph& glyph, std::int64_t left, std::
   return {static_cast<int>(y0), static_cast<int>(y1)};
 }
 
+RowSpan paint_colour_glyph(Raster& target, const Glyph& glyph, std::int64_t left, std::int64_t top, Pixel tint) {
+  if (glyph.colour.empty()) return {};
+  const std::int64_t x0 = std::max<std::int64_t>(left, 0);
+  const std::int64_t x1 = std::min<std::int64_t>(left + glyph.width, target.width());
+  const std::int64_t y0 = std::max<std::int64_t>(top, 0);
+  const std::int64_t y1 = std::min<std::int64_t>(top + glyph.rows, target.height());
+  if (x0 >= x1 || y0 >= y1) return {};
+  // Source over, premultiplied: d' = (s * tint + d * (255 - a)) / 255,
+  // rounded; the tint's alpha counts as opaque. In black this is the
+  // coverage blend of paint_glyph with coverage a.
+  for (std::int64_t y = y0; y < y1; ++y) {
+    const Pixel* src = glyph.colour.data() + (y - top) * glyph.width + (x0 - left);
+    Pixel* dst = target.row(static_cast<int>(y));
+    for (std::int64_t x = x0; x < x1; ++x, ++src) {
+      const unsigned a = *src >> 24;
+      if (a == 0) continue;
+      const unsigned keep = 255 - a;
+      Pixel out = 0;
+      for (unsigned shift = 0; shift < 32; shift += 8) {
+        const unsigned s = (*src >> shift) & 0xFFu;
+        const unsigned t = shift == 24 ? 255u : (tint >> shift) & 0xFFu;
+        const unsigned d = (dst[x] >> shift) & 0xFFu;
+        out |= ((s * t + d * keep + 127) / 255) << shift;
+      }
+      dst[x] = out;
+    }
+  }
+  return {static_cast<int>(y0), static_cast<int>(y1)};
+}
+
 RowSpan paint_band(Raster& target, FT_Library library, const Band& band, const TextDirection& d, Pixel pixel) {
   if (target.empty() || band.length <= 0 || band.thickness <= 0) return {};
 

@@ -29,6 +29,12 @@ inline Pixel blend(Pixel d, Pixel c, unsigned coverage) {
 // The glyph's coverage with its top-left at (left, top); any position.
 RowSpan paint_glyph(Raster& target, const Glyph& glyph, std::int64_t left, std::int64_t top, Pixel pixel);
 
+// A colour glyph's pixels composited over the raster, each channel of the
+// glyph multiplied by the text colour's: in white the glyph keeps its own
+// colours, in black it leaves its shape in black, exactly as a coverage
+// glyph of the same alpha would.
+RowSpan paint_colour_glyph(Raster& target, const Glyph& glyph, std::int64_t left, std::int64_t top, Pixel tint);
+
 // The band {origin + t * along + s * down : 0 <= t <= length, first <= s <=
 // first + thickness}, where origin is the line's start on the baseline.
 struct Band {

@@ -1,4 +1,5 @@
-// Measuring and drawing GBK texts with FreeType faces that fontconfig finds.
+// Measuring and drawing GBK texts: lines shaped with HarfBuzz and ordered
+// with FriBidi, glyphs from FreeType faces that fontconfig finds.
 #pragma once
 
 #include <memory>
@@ -13,7 +14,11 @@ inline constexpr int kDefaultDpi = 96;
 
 class TextRenderer {
  public:
-  // One renderer for the process: faces and glyphs are loaded once and kept.
+  // One renderer for the process. Opening a face means reading and parsing
+  // its font file (tens of megabytes for the Chinese faces) and fontconfig's
+  // configuration takes a scan of every installed font, so faces, their
+  // shaping data and rendered glyphs are loaded once and kept; they depend
+  // only on the font value and the text, never on a board.
   static TextRenderer& instance();
 
   // Sizes give a character height of round(|size| * dpi / 72) pixels, held
@@ -21,8 +26,11 @@ class TextRenderer {
   // Control characters (below U+0020, U+007F to U+009F) take no room and
   // draw nothing.
 
-  // Sum of the advances of the text's characters (whole pixels from hinted
-  // metrics, no kerning); 0 for "".
+  // The line's width as drawn: the sum of its shaped glyphs' advances
+  // (whole pixels from hinted metrics, no kerning); 0 for "". A line is
+  // split into runs by direction, script and the face that has each
+  // character, shaped (joining, marks, emoji sequences), and its runs put
+  // in visual order for right-to-left text.
   int text_width(std::string_view gbk, const FontValue& font, int dpi = kDefaultDpi);
 
   // The face's height: ascent plus descent, in pixels.
@@ -31,7 +39,9 @@ class TextRenderer {
   // Draws the text with its cell's top-left at (x, y): the baseline lies the
   // face's ascent below y. Grey anti-aliased coverage is blended in `colour`
   // (0x00BBGGRR) over the pixels, alpha included, so an opaque raster stays
-  // opaque; nothing else changes. Clipped to the raster at every edge,
+  // opaque; nothing else changes. A glyph its font gives in colour (emoji)
+  // is drawn in its own colours multiplied by `colour`: in white as it is,
+  // in black as its shape, which makes the caption's shadow. Clipped to the raster at every edge,
   // negative coordinates included. "" draws nothing. A nonzero angle turns
   // the cell counter-clockwise about (x, y). Gives the rows it may have
   // changed.

@@ -128,6 +128,8 @@ TEST(TextDrawing, ClippedDrawingIsTheWindowOfTheWholeDrawing) {
       {"caption", gbk("妙语画坊 Ab"), caption_font()},
       {"lines", gbk("画坊 Mi"), lined(true, true)},
       {"turned with lines", gbk("画坊 Mi"), turned},
+      {"shaped, with emoji", gbk(U"\u753B\U0001F602\u0628\u0628 Ab\U0001F1E8\U0001F1F3"), caption_font()},
+      {"shaped and turned", gbk(U"\u753B\U0001F602\u0628\u0628 Ab"), turned},
   };
   for (const Sample& s : fonts) {
     const int w = renderer().text_width(s.text, s.font);

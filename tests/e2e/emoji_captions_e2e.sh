@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Captions as people type them today, typed into the real program's boxes:
+# emoji (a ZWJ family, a flag, a skin tone, a keycap), Arabic and Chinese.
+# After Preview and Save the export must show every line centred, in white
+# with its black shadow, and the emoji in their own colours; the window and
+# the export are kept as PNG files when MIAOYU_E2E_KEEP names a folder.
+#
+# usage: emoji_captions_e2e.sh MIAOYU PROGRAM_DIR
+set -euo pipefail
+
+source "$(dirname "$0")/lib.sh"
+e2e_on_virtual_display 1024x768 "$@"
+
+miaoyu=$1
+sample_dir=$2
+
+work=$(mktemp -d /tmp/miaoyu-emoji-e2e.XXXXXX)
+program_pid=
+cleanup() {
+  if [[ -n $program_pid ]]; then kill "$program_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+folder="$work/program"
+mkdir -p "$folder/img" "$work/bin" "$work/run"
+chmod 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
+cp "$miaoyu" "$folder/miaoyu"
+cp "$sample_dir/img/coffee.png" "$folder/img/coffee.png"
+
+# A grey 300 x 220 template, where any pixel with a hue is an emoji's, and
+# the sample photo for the pictures kept.
+python3 - "$folder" <<'EOF'
+import struct, sys
+folder = sys.argv[1]
+w, h = 300, 220
+stride = (w * 3 + 3) // 4 * 4
+rows = b"".join(b"\x80\x80\x80" * w + b"\0" * (stride - 3 * w) for _ in range(h))
+header = b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54)
+info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 0, 0, 0, 0)
+with open(f"{folder}/img/grey.bmp", "wb") as out:
+    out.write(header + info + rows)
+ini = ("[1]\nname=灰色\nurl=grey.bmp\none=20\ntwo=90\nthree=160\n\n"
+       "[2]\nname=续命咖啡\nurl=coffee.png\none=12\ntwo=215\nthree=360\n\n[3]\nname=结束\n")
+with open(f"{folder}/pz.ini", "wb") as out:
+    out.write(ini.replace("\n", "\r\n").encode("gbk"))
+EOF
+
+cat >"$work/bin/xdg-open" <<EOF
+#!/bin/sh
+printf '%s\n' "\$*" >>"$work/explored"
+EOF
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+
+line1='周五😂Friday👍🏽'
+line2='全家👨‍👩‍👧去🇨🇳'
+line3='1️⃣号 مرحبا ❤️'
+
+# Every character of the captions, emoji and their joiners and selectors
+# included, is bound to a spare key first, so xdotool types each as a key
+# press the program reads through its keyboard input.
+xkbcomp -xkb "$DISPLAY" "$work/keymap.xkb" 2>/dev/null
+python3 - "$work/keymap.xkb" "$line1$line2$line3" <<'EOF'
+import re, sys
+path, chars = sys.argv[1], "".join(dict.fromkeys(c for c in sys.argv[2] if ord(c) > 0x7F))
+keymap = open(path).read()
+spare = [name for name, code in re.findall(r"<(I\d+)> = (\d+);", keymap) if int(code) >= 200][:len(chars)]
+assert len(spare) == len(chars), "not enough spare keys"
+start = keymap.index("xkb_symbols")
+end = keymap.index("\n};", start)
+symbols = keymap[start:end]
+for name, ch in zip(spare, chars):
+    symbols = re.sub(rf"\n\s*key <{name}> {{[^\n]*", "", symbols)
+    symbols += f"\n    key <{name}> {{ [ U{ord(ch):04X} ] }};"
+open(path, "w").write(keymap[:start] + symbols + keymap[end:])
+EOF
+xkbcomp "$work/keymap.xkb" "$DISPLAY" 2>/dev/null
+
+"$folder/miaoyu" &
+program_pid=$!
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '妙语画坊' | head -1)
+[[ -n $window ]] || fail "the main window did not appear"
+
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+row() { click 40 $((48 + 24 * $1)); }
+caption() {
+  click 112 $((264 + 48 * ($1 - 1)))
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 150 "$2"
+}
+save() {
+  click 112 452
+  local box
+  box=$(timeout 10 xdotool search --sync --onlyvisible --name '信息：' | head -1)
+  [[ -n $box ]] || fail "no information box after Save"
+  xdotool windowfocus --sync "$box" key Return
+  wait_for 10 sh -c "! xdotool search --onlyvisible --name '信息：' >/dev/null" || fail "the information box stayed open"
+}
+
+row 0
+caption 1 "$line1"
+caption 2 "$line2"
+caption 3 "$line3"
+click 112 396
+save
+
+python3 - "$folder" <<'EOF'
+import struct, sys
+folder = sys.argv[1]
+data = open(f"{folder}/这是导出图片.jpg", "rb").read()
+assert data[:2] == b"BM", "no BMP signature"
+_, width, height, _, bits = struct.unpack_from("<IiiHH", data, 14)
+assert (width, height, bits) == (298, 218, 24), (width, height, bits)
+stride = (width * 3 + 3) // 4 * 4
+
+def pixel(x, y):
+    i = 54 + (height - 1 - y) * stride + 3 * x
+    b, g, r = data[i:i + 3]
+    return r, g, b
+
+GREY, WHITE, BLACK = (0x80,) * 3, (0xFF,) * 3, (0,) * 3
+tops = {1: 20, 2: 90, 3: 160}
+for line, top in tops.items():
+    dots = [(x, y, pixel(x, y)) for y in range(top - 2, top + 26) for x in range(width)]
+    dots = [d for d in dots if d[2] != GREY]
+    white = sum(p == WHITE for _, _, p in dots)
+    black = sum(p == BLACK for _, _, p in dots)
+    hued = sum(len(set(p)) > 1 for _, _, p in dots)
+    assert white > 20 and black > 20, f"line {line}: white {white}, black {black}"
+    assert hued > 150, f"line {line}: only {hued} coloured pixels, the emoji are not in colour"
+    xs = [x for x, _, _ in dots]
+    centre = (min(xs) + max(xs)) / 2
+    assert abs(centre - 149) <= 4, f"line {line} is centred on {centre}"
+# Nothing drawn outside the three lines.
+for y in range(height):
+    if any(top - 2 <= y < top + 26 for top in tops.values()):
+        continue
+    assert all(pixel(x, y) == GREY for x in range(width)), f"ink on row {y}"
+print("emoji_captions_e2e: the export shows three centred lines with colour emoji")
+EOF
+
+# The same captions on the sample photo, kept for people to look at.
+if [[ -n ${MIAOYU_E2E_KEEP:-} ]]; then
+  row 1
+  click 112 396
+  save
+  mkdir -p "$MIAOYU_E2E_KEEP"
+  convert "bmp:$folder/这是导出图片.jpg" "$MIAOYU_E2E_KEEP/emoji-captions.png"
+  import -window root "$MIAOYU_E2E_KEEP/emoji-captions-window.png"
+fi
+
+xdotool windowfocus --sync "$window" key Escape
+for _ in $(seq 200); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.05
+done
+status=0
+wait "$program_pid" || status=$?
+program_pid=
+[[ $status -eq 0 ]] || fail "the program ended with status $status"
