@@ -28,7 +28,7 @@ inline constexpr std::size_t kSniffBytes = 22;
 
 // Whether the first bytes of a file (its first kSniffBytes, or all of a
 // shorter file) begin a picture in a known format. decode_picture may still
-// fail later; it never decodes a file whose first bytes this turns down.
+// fail later, but never decodes a file whose first bytes this turns down.
 bool starts_like_picture(std::string_view first_bytes);
 
 // Whether the bytes are in a format that holds no alpha, so that whatever
