@@ -1,6 +1,6 @@
-// Decoding rules that rows of one picture each do not show: sizes a file's
-// data cannot fill, pictures made here in many sizes or scans, and chunks
-// the PNG reader passes over.
+// Decoding rules that rows of one picture each do not show: JPEG pixels
+// against libjpeg's own, sizes a file's data cannot fill, pictures made here
+// in many sizes or scans, and chunks the PNG reader passes over.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -179,6 +179,40 @@ TEST(JpegDecode, ProgressiveEqualsBaselineWithinRounding) {
   ASSERT_EQ(baseline->pixels.pixel_count(), progressive->pixels.pixel_count());
   for (std::size_t i = 0; i < baseline->pixels.pixel_count(); ++i) {
     EXPECT_LE(channel_distance(baseline->pixels.data()[i], progressive->pixels.data()[i]), 2) << "pixel " << i;
+  }
+}
+
+// The pixels libjpeg gives as RGB with its default settings, as opaque
+// pixels: what the decoder must give, byte for byte, for colour and grey.
+std::vector<Pixel> libjpeg_pixels(const std::string& file) {
+  jpeg_decompress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  std::vector<Pixel> pixels;
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(cinfo.output_width) * 3);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW rows[] = {row.data()};
+    jpeg_read_scanlines(&cinfo, rows, 1);
+    for (std::size_t x = 0; x < cinfo.output_width; ++x) {
+      pixels.push_back(kBlack | Pixel{row[3 * x]} << 16 | Pixel{row[3 * x + 1]} << 8 | row[3 * x + 2]);
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return pixels;
+}
+
+TEST(JpegDecode, GivesLibjpegsOwnPixels) {
+  for (const char* name : {"jpeg_baseline.jpg", "jpeg_progressive.jpg", "jpeg_subsampled.jpg", "jpeg_grey.jpg"}) {
+    const std::string file = read_fixture(name);
+    const auto decoded = decode_picture(file);
+    ASSERT_TRUE(decoded.has_value()) << name;
+    EXPECT_EQ(hex(decoded->pixels), hex(libjpeg_pixels(file), decoded->pixels.width())) << name;
   }
 }
 
