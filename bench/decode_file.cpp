@@ -17,6 +17,6 @@ int main(int argc, char** argv) {
     std::cout << "failed load\n";
     return 1;
   }
-  std::cout << "decoded " << picture->width() << " x " << picture->height() << '\n';
+  std::cout << "decoded " << picture->pixels.width() << " x " << picture->pixels.height() << '\n';
   return 0;
 }

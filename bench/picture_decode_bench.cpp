@@ -51,13 +51,13 @@ std::string synthetic_bmp(int width, int height) {
 void decode(benchmark::State& state, const std::string& bytes) {
   std::int64_t pixels = 0;
   for (auto _ : state) {
-    auto raster = decode_picture(bytes);
-    if (!raster) {
+    auto decoded = decode_picture(bytes);
+    if (!decoded) {
       state.SkipWithError("does not decode");
       return;
     }
-    pixels += static_cast<std::int64_t>(raster->pixel_count());
-    benchmark::DoNotOptimize(raster->data());
+    pixels += static_cast<std::int64_t>(decoded->pixels.pixel_count());
+    benchmark::DoNotOptimize(decoded->pixels.data());
   }
   state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate);
 }

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     std::cerr << "shrink_picture: " << argv[1] << " does not decode, or the area is not a size\n";
     return 1;
   }
-  const BackgroundPicture picture{std::move(*decoded), true};
+  const BackgroundPicture picture{std::move(decoded->pixels), true};
   const Placement at = centre_shrink_placement(area_width, area_height, picture.pixels.width(), picture.pixels.height());
   paint_background(*area, 0xF0F0F0, &picture, PictureLayout::kCentreShrink);
   Raster shrunk = *Raster::create(at.width, at.height);

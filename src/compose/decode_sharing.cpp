@@ -31,9 +31,9 @@ SharedDecode decode(const SharedBytes& bytes) {
   if (auto rows = bgr_rows_in_place(*bytes)) {
     result->picture = BackgroundPicture{Raster(), true, *rows};
     result->in_place_bytes = bytes;
-  } else if (auto raster = decode_picture(*bytes)) {
-    const bool opaque = decodes_opaque(*bytes) || all_opaque(*raster);
-    result->picture = BackgroundPicture{std::move(*raster), opaque, std::nullopt};
+  } else if (auto decoded = decode_picture(*bytes)) {
+    const bool opaque = decodes_opaque(*bytes) || all_opaque(decoded->pixels);
+    result->picture = BackgroundPicture{std::move(decoded->pixels), opaque, std::nullopt};
   }
   return result;
 }

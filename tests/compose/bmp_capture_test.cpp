@@ -92,8 +92,8 @@ TEST(BmpCaptureTest, LargeCapturesKeepEveryRowInPlace) {
   }
   const auto decoded = decode_picture(encode_bmp24(raster));
   ASSERT_TRUE(decoded.has_value());
-  ASSERT_EQ(decoded->pixel_count(), raster.pixel_count());
-  EXPECT_TRUE(std::equal(raster.data(), raster.data() + raster.pixel_count(), decoded->data()));
+  ASSERT_EQ(decoded->pixels.pixel_count(), raster.pixel_count());
+  EXPECT_TRUE(std::equal(raster.data(), raster.data() + raster.pixel_count(), decoded->pixels.data()));
 }
 
 // A large capture goes into the memory of bytes handed back before,

@@ -225,7 +225,7 @@ TEST(PictureLayoutTest, RowsReadInPlaceLayOutAsTheirDecodedPixels) {
     std::uint32_t seed = static_cast<std::uint32_t>(c.source_width * 7 + c.source_height);
     for (Pixel& p : pixels) p = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
     const std::string file = bmp24(c.source_width, c.source_height, pixels);
-    const BackgroundPicture decoded{*decode_picture(file), true};
+    const BackgroundPicture decoded{decode_picture(file).value().pixels, true};
     const BackgroundPicture in_place{Raster(), true, bgr_rows_in_place(file)};
     ASSERT_TRUE(in_place.in_place);
     Raster expected = *Raster::create(c.area_width, c.area_height);

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
-#include "compose/decode/format_decoders.hpp"
+#include "compose/decode/opacity.hpp"
+#include "compose/decode/picture_format.hpp"
 
 namespace miaoyu::compose {
 
@@ -109,9 +111,15 @@ bool draw_frame(GifFileType* gif, Raster& picture, int left, int top, int transp
   return true;
 }
 
-}  // namespace
+bool sniff_gif(std::string_view first_bytes) {
+  const std::string_view signature = first_bytes.substr(0, 6);
+  return signature == "GIF87a" || signature == "GIF89a";
+}
 
-std::optional<Raster> decode_gif(std::string_view bytes) {
+// The transparent index, indices beyond the colour map and a frame smaller
+// than the screen all leave pixels clear, so the pixels say whether it is opaque.
+std::optional<DecodedPixels> decode_gif(std::string_view bytes) {
+  if (!sniff_gif(bytes)) return std::nullopt;
   MemorySource source{reinterpret_cast<const GifByteType*>(bytes.data()), bytes.size(), 0};
   int error = 0;
   GifHandle gif(DGifOpen(&source, read_memory, &error));
@@ -140,12 +148,16 @@ std::optional<Raster> decode_gif(std::string_view bytes) {
       const int left = screenless ? 0 : frame.Left;
       const int top = screenless ? 0 : frame.Top;
       if (!draw_frame(gif.get(), *picture, left, top, transparent_index)) return std::nullopt;
-      return picture;
+      return with_opacity_found(std::move(*picture));
     } else {
       // The trailer, or a record giflib does not know, before any image.
       return std::nullopt;
     }
   }
 }
+
+}  // namespace
+
+const PictureFormat kGifFormat{"GIF", sniff_gif, decode_gif};
 
 }  // namespace miaoyu::compose

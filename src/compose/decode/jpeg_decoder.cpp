@@ -8,13 +8,14 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 // After <cstdio>: jpeglib.h uses size_t and FILE without including their headers.
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "compose/decode/format_decoders.hpp"
+#include "compose/decode/picture_format.hpp"
 
 namespace miaoyu::compose {
 
@@ -186,9 +187,11 @@ struct Decompressor {
   Decompressor& operator=(const Decompressor&) = delete;
 };
 
-}  // namespace
+bool sniff_jpeg(std::string_view first_bytes) { return first_bytes.substr(0, 3) == "\xFF\xD8\xFF"; }
 
-std::optional<Raster> decode_jpeg(std::string_view bytes) {
+// Every colour space the decoder takes comes out opaque.
+std::optional<DecodedPixels> decode_jpeg(std::string_view bytes) {
+  if (!sniff_jpeg(bytes)) return std::nullopt;
   if (count_scans(bytes) > kMaxScans) return std::nullopt;
   Decompressor jpeg;
   if (!read_header(&jpeg.cinfo, &jpeg.errors, reinterpret_cast<const unsigned char*>(bytes.data()),
@@ -206,7 +209,11 @@ std::optional<Raster> decode_jpeg(std::string_view bytes) {
   std::vector<JSAMPLE> cmyk_rows;
   if (is_cmyk(jpeg.cinfo.jpeg_color_space)) cmyk_rows.resize(std::size_t{kRowBatch} * raster->width() * 4);
   if (!read_pixels(&jpeg.cinfo, &jpeg.errors, raster->data(), cmyk_rows.data())) return std::nullopt;
-  return raster;
+  return DecodedPixels{std::move(*raster), true};
 }
+
+}  // namespace
+
+const PictureFormat kJpegFormat{"JPEG", sniff_jpeg, decode_jpeg};
 
 }  // namespace miaoyu::compose

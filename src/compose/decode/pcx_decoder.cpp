@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "compose/decode/little_endian.hpp"
-#include "compose/decode/format_decoders.hpp"
+#include "compose/decode/opacity.hpp"
+#include "compose/decode/picture_format.hpp"
 
 namespace miaoyu::compose {
 
@@ -99,10 +101,16 @@ bool supported(int bits, int planes) {
   }
 }
 
-}  // namespace
+// Manufacturer, version, run-length coding and a depth the reader takes.
+bool sniff_pcx(std::string_view first_bytes) {
+  if (first_bytes.size() < 4 || byte_at(first_bytes, 0) != 0x0A || byte_at(first_bytes, 2) != 1) return false;
+  const int version = byte_at(first_bytes, 1);
+  const int bits = byte_at(first_bytes, 3);
+  return (version == 0 || (version >= 2 && version <= 5)) && (bits == 1 || bits == 2 || bits == 4 || bits == 8);
+}
 
-std::optional<Raster> decode_pcx(std::string_view bytes) {
-  if (bytes.size() < kHeaderSize || byte_at(bytes, 0) != 0x0A || byte_at(bytes, 2) != 1) return std::nullopt;
+std::optional<DecodedPixels> decode_pcx(std::string_view bytes) {
+  if (bytes.size() < kHeaderSize || !sniff_pcx(bytes)) return std::nullopt;
   const int bits = byte_at(bytes, 3);
   const int x_min = u16_at(bytes, 4), y_min = u16_at(bytes, 6), x_max = u16_at(bytes, 8), y_max = u16_at(bytes, 10);
   const int planes = byte_at(bytes, 65);
@@ -157,7 +165,13 @@ std::optional<Raster> decode_pcx(std::string_view bytes) {
     if (!colours) return std::nullopt;
     std::for_each(raster->data(), raster->data() + raster->pixel_count(), [&](Pixel& p) { p = (*colours)[p]; });
   }
-  return raster;
+  // Only a fourth plane of 8 bits holds alpha.
+  if (bits == 8 && planes == 4) return with_opacity_found(std::move(*raster));
+  return DecodedPixels{std::move(*raster), true};
 }
+
+}  // namespace
+
+const PictureFormat kPcxFormat{"PCX", sniff_pcx, decode_pcx};
 
 }  // namespace miaoyu::compose

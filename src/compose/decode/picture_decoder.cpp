@@ -1,58 +1,41 @@
 #include "compose/decode/picture_decoder.hpp"
 
+#include <array>
 #include <exception>
 
-#include "compose/decode/little_endian.hpp"
-#include "compose/decode/format_decoders.hpp"
+#include "compose/decode/picture_format.hpp"
 
 namespace miaoyu::compose {
 
 namespace {
 
-bool starts_with(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
-
-bool is_pcx_header(std::string_view bytes) {
-  if (bytes.size() < 128 || byte_at(bytes, 0) != 0x0A || byte_at(bytes, 2) != 1) return false;
-  const int version = byte_at(bytes, 1);
-  const int bits = byte_at(bytes, 3);
-  return (version == 0 || (version >= 2 && version <= 5)) && (bits == 1 || bits == 2 || bits == 4 || bits == 8);
-}
+// The signatures do not overlap, so the order only puts the common formats first.
+constexpr std::array kFormats = {
+    &kJpegFormat, &kPngFormat, &kGifFormat,
+#ifdef MIAOYU_HAVE_WEBP
+    &kWebpFormat,
+#endif
+    &kBmpFormat,  &kIconFormat, &kCursorFormat, &kPcxFormat,
+};
 
 }  // namespace
 
-PictureFormat sniff_picture_format(std::string_view bytes) {
-  using namespace std::string_view_literals;
-  if (starts_with(bytes, "\xFF\xD8\xFF"sv)) return PictureFormat::Jpeg;
-  if (starts_with(bytes, "\x89PNG\r\n\x1A\n"sv)) return PictureFormat::Png;
-  if (starts_with(bytes, "GIF87a"sv) || starts_with(bytes, "GIF89a"sv)) return PictureFormat::Gif;
-  if (bytes.size() >= 12 && starts_with(bytes, "RIFF"sv) && bytes.substr(8, 4) == "WEBP"sv) return PictureFormat::Webp;
-  if (starts_with(bytes, "BM"sv)) return PictureFormat::Bmp;
-  if (is_icon_directory(bytes, 1)) return PictureFormat::Icon;
-  if (is_icon_directory(bytes, 2)) return PictureFormat::Cursor;
-  if (is_pcx_header(bytes)) return PictureFormat::Pcx;
-  return PictureFormat::Unknown;
+const PictureFormat* picture_format_of(std::string_view first_bytes) {
+  for (const PictureFormat* format : kFormats) {
+    if (format->sniff(first_bytes)) return format;
+  }
+  return nullptr;
 }
 
-bool decodes_opaque(std::string_view bytes) { return sniff_picture_format(bytes) == PictureFormat::Jpeg; }
+bool starts_like_picture(std::string_view first_bytes) { return picture_format_of(first_bytes) != nullptr; }
 
-std::optional<Raster> decode_picture(std::string_view bytes) {
+bool decodes_opaque(std::string_view bytes) { return picture_format_of(bytes) == &kJpegFormat; }
+
+std::optional<DecodedPixels> decode_picture(std::string_view bytes) {
+  const PictureFormat* format = picture_format_of(bytes);
+  if (format == nullptr) return std::nullopt;
   try {
-    switch (sniff_picture_format(bytes)) {
-      case PictureFormat::Jpeg: return decode_jpeg(bytes);
-      case PictureFormat::Png: return decode_png(bytes);
-      case PictureFormat::Gif: return decode_gif(bytes);
-      case PictureFormat::Bmp: return decode_bmp(bytes);
-      case PictureFormat::Icon:
-      case PictureFormat::Cursor: return decode_icon(bytes);
-      case PictureFormat::Pcx: return decode_pcx(bytes);
-      case PictureFormat::Webp:
-#ifdef MIAOYU_HAVE_WEBP
-        return decode_webp(bytes);
-#else
-        return std::nullopt;
-#endif
-      case PictureFormat::Unknown: return std::nullopt;
-    }
+    return format->decode(bytes);
   } catch (const std::exception&) {
     // A picture that passed the size checks but still does not fit in memory.
   }

@@ -11,19 +11,29 @@
 
 namespace miaoyu::compose {
 
-enum class PictureFormat { Unknown, Bmp, Jpeg, Png, Gif, Icon, Cursor, Pcx, Webp };
+// A decoded picture as straight (not premultiplied) BGRA pixels.
+struct DecodedPixels {
+  Raster pixels;
+  bool opaque = true;  // no pixel with alpha below 255
+};
 
-PictureFormat sniff_picture_format(std::string_view bytes);
+// The whole picture; nullopt for bytes that are not one complete picture in
+// a known format: truncated, corrupt, zero-sized, or larger than kMaxPixels,
+// and for a picture that does not fit in memory. Never throws, never prints.
+std::optional<DecodedPixels> decode_picture(std::string_view bytes);
+
+// How many first bytes of a file the sniffs need at most: an icon's
+// directory header and its first entry.
+inline constexpr std::size_t kSniffBytes = 22;
+
+// Whether the first bytes of a file (its first kSniffBytes, or all of a
+// shorter file) begin a picture in a known format. decode_picture may still
+// fail later, but never decodes a file whose first bytes this turns down.
+bool starts_like_picture(std::string_view first_bytes);
 
 // Whether the bytes are in a format that holds no alpha, so that whatever
-// decode_picture makes of them is opaque: JPEG. (BMPs of 24-bit pixels, what
-// captures are, need no such answer: their rows are read in place.)
+// decode_picture makes of them is opaque: JPEG.
 bool decodes_opaque(std::string_view bytes);
-
-// The whole picture as straight (not premultiplied) BGRA pixels; nullopt for
-// bytes that are not one complete picture in a known format: truncated,
-// corrupt, zero-sized, or larger than kMaxPixels. Never throws, never prints.
-std::optional<Raster> decode_picture(std::string_view bytes);
 
 // The rows of an uncompressed 24-bit BMP where the bytes hold them: picture
 // row y is the blue, green, red bytes at row(y), which decode_picture turns

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
-#include "compose/decode/format_decoders.hpp"
+#include "compose/decode/opacity.hpp"
+#include "compose/decode/picture_format.hpp"
 
 namespace miaoyu::compose {
 
@@ -121,9 +123,10 @@ struct ImageReader {
   ImageReader& operator=(const ImageReader&) = delete;
 };
 
-}  // namespace
+bool sniff_png(std::string_view first_bytes) { return first_bytes.substr(0, kSignatureSize) == "\x89PNG\r\n\x1A\n"; }
 
-std::optional<Raster> decode_png(std::string_view bytes) {
+std::optional<DecodedPixels> decode_png(std::string_view bytes) {
+  if (!sniff_png(bytes)) return std::nullopt;
   const std::size_t length = whole_length(bytes);
   if (length == 0) return std::nullopt;
   ChunkFilter filter(bytes.substr(0, length));
@@ -133,12 +136,19 @@ std::optional<Raster> decode_png(std::string_view bytes) {
   if (smallest_filtered_size(image.width, image.height) > kMaxDeflateRatio * bytes.size()) return std::nullopt;
   auto raster = Raster::create(static_cast<int>(image.width), static_cast<int>(image.height));
   if (!raster) return std::nullopt;
+  // libpng sets the alpha flag for an alpha channel and for tRNS.
+  const bool alpha_possible = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   image.format = PNG_FORMAT_BGRA;
   // A 16-bit file without gAMA, sRGB or iCCP is taken as sRGB, as viewers
   // show it, instead of libpng's linear reading that would brighten it.
   image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   if (!png_image_finish_read(&image, nullptr, raster->data(), 0, nullptr)) return std::nullopt;
-  return raster;
+  if (!alpha_possible) return DecodedPixels{std::move(*raster), true};
+  return with_opacity_found(std::move(*raster));
 }
+
+}  // namespace
+
+const PictureFormat kPngFormat{"PNG", sniff_png, decode_png};
 
 }  // namespace miaoyu::compose

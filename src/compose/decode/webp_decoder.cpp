@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
-#include "compose/decode/format_decoders.hpp"
+#include "compose/decode/opacity.hpp"
+#include "compose/decode/picture_format.hpp"
 
 namespace miaoyu::compose {
 
@@ -70,7 +72,7 @@ class FirstFrame {
   bool found_;
 };
 
-std::optional<Raster> decode_first_frame(std::string_view bytes) {
+std::optional<DecodedPixels> decode_first_frame(std::string_view bytes) {
   const WebPData data{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
   const std::unique_ptr<WebPDemuxer, DemuxerDeleter> demuxer(WebPDemux(&data));
   if (!demuxer) return std::nullopt;
@@ -91,12 +93,16 @@ std::optional<Raster> decode_first_frame(std::string_view bytes) {
                    frame->width, frame->height)) {
     return std::nullopt;
   }
-  return picture;
+  // The canvas around the frame is clear, and the frame may hold alpha.
+  return with_opacity_found(std::move(*picture));
 }
 
-}  // namespace
+bool sniff_webp(std::string_view first_bytes) {
+  return first_bytes.size() >= 12 && first_bytes.substr(0, 4) == "RIFF" && first_bytes.substr(8, 4) == "WEBP";
+}
 
-std::optional<Raster> decode_webp(std::string_view bytes) {
+std::optional<DecodedPixels> decode_webp(std::string_view bytes) {
+  if (!sniff_webp(bytes)) return std::nullopt;
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(data, bytes.size(), &features) != VP8_STATUS_OK) return std::nullopt;
@@ -105,8 +111,13 @@ std::optional<Raster> decode_webp(std::string_view bytes) {
   auto raster = Raster::create(features.width, features.height);
   if (!raster) return std::nullopt;
   if (!decode_into(data, bytes.size(), *raster, 0, 0, features.width, features.height)) return std::nullopt;
-  return raster;
+  if (!features.has_alpha) return DecodedPixels{std::move(*raster), true};
+  return with_opacity_found(std::move(*raster));
 }
+
+}  // namespace
+
+const PictureFormat kWebpFormat{"WebP", sniff_webp, decode_webp};
 
 }  // namespace miaoyu::compose
 

@@ -221,9 +221,9 @@ TEST(DecodeAllocation, RegressionFilesAllocateLittleBeyondTheirPicture) {
   for (const auto& entry : std::filesystem::directory_iterator(regressions)) {
     const std::string bytes = read_fixture("regressions/" + entry.path().filename().string());
     largest_request = 0;
-    std::optional<Raster> picture;
+    std::optional<DecodedPixels> picture;
     const std::size_t held = most_held_while([&] { picture = decode_picture(bytes); });
-    const std::size_t raster_bytes = picture ? picture->pixel_count() * sizeof(Pixel) : 0;
+    const std::size_t raster_bytes = picture ? picture->pixels.pixel_count() * sizeof(Pixel) : 0;
     EXPECT_LE(largest_request.load(), kLimit + raster_bytes) << entry.path();
     EXPECT_LE(held, kLimit + raster_bytes) << entry.path();
   }

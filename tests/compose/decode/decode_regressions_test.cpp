@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "compose/decode/picture_decoder.hpp"
 #include "support/picture_fixtures.hpp"
@@ -9,31 +12,48 @@
 namespace miaoyu::compose {
 namespace {
 
-// Inputs that once crashed a decoder or made it misbehave under the fuzzer.
-// Each must now decode or fail cleanly, its raster matching its claim.
-TEST(DecodeRegressions, EveryFileDecodesOrFailsCleanly) {
-  const std::filesystem::path folder = std::filesystem::path(MIAOYU_FIXTURES) / "regressions";
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string bytes = support::read_fixture("regressions/" + entry.path().filename().string());
-    const auto raster = decode_picture(bytes);
-    if (raster) {
-      EXPECT_GT(raster->width(), 0) << entry.path();
-      EXPECT_GT(raster->height(), 0) << entry.path();
-    }
-    ++files;
-  }
-  EXPECT_GT(files, 0);
+struct Size {
+  int width;
+  int height;
+};
+
+// Inputs that once crashed a decoder, stalled it or made it allocate
+// gigabytes under the fuzzer or bench/hostile_pictures.py, with what each
+// must now give: its picture's size, or a failed load.
+std::map<std::string, std::optional<Size>> expected_results() {
+  return {
+      {"bmp-rle8-16384-square-ending-after-one-run", std::nullopt},
+      // A few bytes of run-length data may legally stand for a picture at the pixel cap.
+      {"bmp-rle8-allocated-before-size-check", Size{67108864, 4}},
+      {"gif-65535-square-screen-one-pixel-frame", std::nullopt},
+      {"jpeg-arithmetic-1000-empty-scans-each-decoded.jpg", std::nullopt},
+      {"jpeg-progressive-100-extra-scans-each-decoded.jpg", std::nullopt},
+      {"pcx-65535-square-4-kb-of-runs", std::nullopt},
+      {"png-itxt-length-past-end-allocated-2gb.png", std::nullopt},
+      {"png-ztxt-length-past-end-allocated-1.5gb.png", std::nullopt},
+      {"webp-animation-16383-square-canvas-one-pixel-frame", std::nullopt},
+      {"webp-lossless-16383-square-header-only", std::nullopt},
+      {"webp-lossy-16383-square-header-only", std::nullopt},
+  };
 }
 
-// Files made by bench/hostile_pictures.py that cost gigabytes or thousands
-// of passes over the picture before they failed or decoded: a chunk length
-// past the end of the file, and more scans than any picture has.
-TEST(DecodeRegressions, HostileFilesAreFailedLoads) {
-  for (const char* name : {"png-itxt-length-past-end-allocated-2gb.png", "png-ztxt-length-past-end-allocated-1.5gb.png",
-                           "jpeg-arithmetic-1000-empty-scans-each-decoded.jpg",
-                           "jpeg-progressive-100-extra-scans-each-decoded.jpg"}) {
-    EXPECT_FALSE(decode_picture(support::read_fixture(std::string("regressions/") + name)).has_value()) << name;
+TEST(DecodeRegressions, EveryFileGivesItsExpectedResult) {
+  const std::filesystem::path folder = std::filesystem::path(MIAOYU_FIXTURES) / "regressions";
+  const auto expected = expected_results();
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    const auto it = expected.find(name);
+    EXPECT_NE(it, expected.end()) << name << " has no expected result here";
+    const auto decoded = decode_picture(support::read_fixture("regressions/" + name));
+    if (it == expected.end()) continue;
+    EXPECT_EQ(decoded.has_value(), it->second.has_value()) << name;
+    if (decoded && it->second) {
+      EXPECT_EQ(decoded->pixels.width(), it->second->width) << name;
+      EXPECT_EQ(decoded->pixels.height(), it->second->height) << name;
+    }
+  }
+  for (const auto& [name, result] : expected) {
+    EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
   }
 }
 
