@@ -33,6 +33,17 @@ PictureFormat sniff_picture_format(std::string_view bytes) {
   return PictureFormat::Unknown;
 }
 
+bool starts_like_picture(std::string_view first_bytes) {
+  const std::string_view head = first_bytes.substr(0, kSniffBytes);
+  if (sniff_picture_format(head) != PictureFormat::Unknown) return true;
+  // An icon's or cursor's directory entries may point past the first bytes,
+  // so only its fixed header is looked at: reserved 0, type 1 or 2, entries.
+  constexpr std::size_t kIconHeaderSize = 6;
+  if (head.size() < kIconHeaderSize || u16_at(head, 0) != 0) return false;
+  const int type = u16_at(head, 2);
+  return (type == 1 || type == 2) && u16_at(head, 4) != 0;
+}
+
 bool decodes_opaque(std::string_view bytes) { return sniff_picture_format(bytes) == PictureFormat::Jpeg; }
 
 std::optional<Raster> decode_picture(std::string_view bytes) {

@@ -15,6 +15,14 @@ enum class PictureFormat { Unknown, Bmp, Jpeg, Png, Gif, Icon, Cursor, Pcx, Webp
 
 PictureFormat sniff_picture_format(std::string_view bytes);
 
+// How many of a file's first bytes starts_like_picture needs to decide.
+inline constexpr std::size_t kSniffBytes = 128;
+
+// Whether a file beginning with these bytes (its first kSniffBytes, or all
+// of a shorter file) may hold a picture in a known format, so that a file
+// that is none is turned down before it is read whole.
+bool starts_like_picture(std::string_view first_bytes);
+
 // Whether the bytes are in a format that holds no alpha, so that whatever
 // decode_picture makes of them is opaque: JPEG. (BMPs of 24-bit pixels, what
 // captures are, need no such answer: their rows are read in place.)
