@@ -81,7 +81,7 @@ kill_now() {
 # While the export is being written: a file of the program's in the folder,
 # unnamed ("/folder/#inode (deleted)") or a hidden temporary one.
 writing() {
-  ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "$folder/" || ls -A "$folder" | grep -q '^\.'
+  ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF -e "$folder/#" -e "$folder/." || ls -A "$folder" | grep -q '^\.'
 }
 saved() { xdotool search --onlyvisible --name '信息：' >/dev/null; }
 # How long an undisturbed save takes here, in milliseconds.
