@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Templates whose files no board can hold, chosen in the real program: a
 # 64 GB disk image and a 3 GB file that begins like a BMP (both sparse, so
-# they cost no disk), and a 200 MB file in no picture format. The program
-# must stay alive, each choice must be quick, and a normal template chosen
-# and saved afterwards must export as usual, all within 100 MB of memory.
+# they cost no disk), and a 200 MB file in no picture format (sparse too). The
+# program must stay alive, each choice must be quick, and a normal template
+# chosen and saved afterwards must export as usual, all within 100 MB of memory.
 #
 # Usage: large_file_e2e.sh <built miaoyu> <the build's program folder>
 set -euo pipefail
@@ -32,7 +32,7 @@ cp "$program" "$folder/miaoyu"
 truncate -s 64G "$folder/img/disk.img"
 printf 'BM' >"$folder/img/huge.bmp"
 truncate -s 3G "$folder/img/huge.bmp"
-head -c 200M /dev/zero >"$folder/img/zeros.jpg"
+truncate -s 200M "$folder/img/zeros.jpg"
 python3 - "$folder" <<'PY'
 import struct, sys
 folder = sys.argv[1]
