@@ -6,14 +6,18 @@
 // The input is one picture, or two joined by kNextPicture, so that the
 // fuzzer can pair sizes: a wide picture after a tall one passes through a
 // board as wide as the one and as tall as the other.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -62,14 +66,41 @@ void write_picture(const std::string& path, std::string_view bytes) {
   std::fclose(file);
 }
 
-// A program folder in memory-backed storage, made once per process.
+constexpr std::string_view kFolderPrefix = "miaoyu-fuzz-";
+constexpr char kFolderParent[] = "/dev/shm";
+
+// Folders of earlier processes that ended without removing theirs: a crash,
+// a timeout or a kill ends a process without running its exit handlers.
+void remove_folders_of_ended_processes() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(kFolderParent, ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, kFolderPrefix.size(), kFolderPrefix) != 0) continue;
+    const std::string digits = name.substr(kFolderPrefix.size());
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    if (::kill(static_cast<pid_t>(std::stol(digits)), 0) != 0 && errno == ESRCH) {
+      std::filesystem::remove_all(entry.path(), ignored);
+    }
+  }
+}
+
+// A program folder in memory-backed storage, made once per process and
+// removed when the process exits.
 const std::string& program_folder() {
   static const std::string folder = [] {
-    std::string path = "/dev/shm/miaoyu-fuzz-" + std::to_string(::getpid());
+    remove_folders_of_ended_processes();
+    std::string path = std::string(kFolderParent) + "/" + std::string(kFolderPrefix) + std::to_string(::getpid());
     ::mkdir(path.c_str(), 0700);
     ::mkdir((path + "/img").c_str(), 0700);
     return path;
   }();
+  // Registered after the folder's name is made, so it runs before the name
+  // itself is destroyed.
+  static const bool removed_at_exit = std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(program_folder(), ignored);
+  }) == 0;
+  static_cast<void>(removed_at_exit);
   return folder;
 }
 

@@ -1,6 +1,7 @@
 #include "compose/preview.hpp"
 
 #include <climits>
+#include <new>
 
 #include "compose/caption_top.hpp"
 #include "compose/centring.hpp"
@@ -23,7 +24,7 @@ int before(int v) { return v == INT_MIN ? v : v - 1; }
 }  // namespace
 
 void preview(const catalogue::TemplateList& list, const CaptionBoxes& captions, Board& work_board,
-             Board& preview_board, InformationBox& information) {
+             Board& preview_board, InformationBox& information) try {
   const int row = list.selected_row();
   if (row < 0) {
     information.show_information(kChoosePicture);
@@ -42,6 +43,9 @@ void preview(const catalogue::TemplateList& list, const CaptionBoxes& captions, 
     work_board.draw_text_at(x - 1, before(y), text);
   }
   preview_board.set_background_picture(work_board.capture_picture());
+} catch (const std::bad_alloc&) {
+  // A board too large for the memory left: the preview board keeps what it
+  // showed, and the program goes on.
 }
 
 }  // namespace miaoyu::compose

@@ -1,6 +1,7 @@
 #include "compose/template_loading.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "catalogue/gbk.hpp"
 #include "compose/picture.hpp"
@@ -21,14 +22,22 @@ std::string template_picture_path(const std::string& program_folder, std::string
 }
 
 void load_template_picture(const catalogue::TemplateList& list, const std::string& program_folder, Board& work_board,
-                           Board& preview_board) {
+                           Board& preview_board) try {
   const std::string path = template_picture_path(program_folder, list.cell_text(list.selected_row(), kUrlColumn));
   // The handle lives to the end, so both boards reuse its decode.
   const Picture picture = load_picture(path);
   work_board.set_width(picture.width());
   work_board.set_height(picture.height());
-  work_board.set_background_picture(read_file(path));
+  // Bytes that did not load as a picture, the board would drop undecoded;
+  // not reading them again spares reading a large file for nothing.
+  work_board.set_background_picture(picture.loaded() ? read_file(path) : std::string());
   preview_board.set_background_picture(work_board.background_picture());
+} catch (const std::bad_alloc&) {
+  // A picture too large for the memory left at some step is a failed load.
+  work_board.set_width(0);
+  work_board.set_height(0);
+  work_board.set_background_picture({});
+  preview_board.set_background_picture({});
 }
 
 }  // namespace miaoyu::compose

@@ -1,5 +1,7 @@
 #include "export/save.hpp"
 
+#include <new>
+
 #include "compose/bmp_capture.hpp"
 #include "compose/preview.hpp"
 
@@ -28,9 +30,14 @@ void save(const catalogue::TemplateList& list, const compose::CaptionBoxes& capt
           compose::Board& preview_board, compose::InformationBox& information, DesktopShell& shell,
           const std::string& program_folder, FileCalls& calls) {
   compose::preview(list, captions, work_board, preview_board, information);
-  std::string capture = work_board.capture_picture();
-  const bool written = write_file(export_path(program_folder), capture, calls);
-  compose::recycle_capture(std::move(capture));
+  bool written = false;
+  try {
+    std::string capture = work_board.capture_picture();
+    written = write_file(export_path(program_folder), capture, calls);
+    compose::recycle_capture(std::move(capture));
+  } catch (const std::bad_alloc&) {
+    // A capture too large for the memory left fails like a write.
+  }
   if (written) {
     information.show_information(kExported);
     shell.explore_folder(program_folder);

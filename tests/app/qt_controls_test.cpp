@@ -17,6 +17,7 @@
 #include "app/qt_caption_boxes.hpp"
 #include "app/qt_desktop_shell.hpp"
 #include "app/qt_information_box.hpp"
+#include "export/folder_url.hpp"
 
 namespace miaoyu::app {
 namespace {
@@ -95,14 +96,24 @@ TEST(QtDesktopShellTest, AFolderGoesAsAFileAddressAndAWebAddressAsItIs) {
   for (const char* scheme : {"file", "http"}) QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
   QtDesktopShell shell;
   const std::string folder = "/tmp/a folder/\xE5\xA6\x99#%";  // UTF-8 on disk: 妙
+  // Not UTF-8 (GBK, as unpacked from a Windows archive), and deeper than
+  // any path the system spells out: Qt must pass the bytes on untouched.
+  std::string deep;
+  while (deep.size() <= 4096) deep += "/\xC3\xEE\xD3\xEF";
+  const std::string others[] = {"/tmp/\xC3\xEE\xD3\xEF \xBB\xAD\xB7\xBB", deep};
   shell.explore_folder(folder);
   shell.open_address("http://yunduowu.example");
+  for (const std::string& other : others) shell.explore_folder(other);
   for (const char* scheme : {"file", "http"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 
-  ASSERT_EQ(recorder.urls.size(), 2);
+  ASSERT_EQ(recorder.urls.size(), 4);
   EXPECT_EQ(recorder.urls[0].scheme(), QStringLiteral("file"));
   EXPECT_EQ(recorder.urls[0].toLocalFile().toStdString(), folder);
   EXPECT_EQ(recorder.urls[1], QUrl(QStringLiteral("http://yunduowu.example")));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(recorder.urls[2 + i].isValid());
+    EXPECT_EQ(recorder.urls[2 + i].toEncoded().toStdString(), exporting::folder_url(others[i]));
+  }
 }
 
 }  // namespace

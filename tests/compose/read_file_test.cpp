@@ -11,6 +11,7 @@
 
 #include "compose/bmp_capture.hpp"
 #include "compose/picture.hpp"
+#include "support/allocation_failure.hpp"
 
 namespace miaoyu::compose {
 namespace {
@@ -31,8 +32,19 @@ class ReadFileTest : public testing::Test {
     return path.string();
   }
 
+  // A file of `size` bytes that takes no room on disk: `first` and then zeros.
+  std::string sparse(const std::string& name, std::uint64_t size, const std::string& first = "") {
+    const std::string path = write(name, first);
+    EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0) << path;
+    return path;
+  }
+
   fs::path dir_;
 };
+
+// Any allocation of a mebibyte or more is refused, so a test sees whether
+// the reader tried to take a file's length in memory.
+constexpr std::size_t kLarge = std::size_t{1} << 20;
 
 TEST_F(ReadFileTest, GivesTheWholeContentOrNothing) {
   const std::string content("a\0b\xFF", 4);
@@ -74,6 +86,64 @@ TEST_F(ReadFileTest, LoadPictureGivesTheSizeOrAFailedLoad) {
     EXPECT_EQ(failed.width(), 0);
     EXPECT_EQ(failed.height(), 0);
   }
+}
+
+TEST_F(ReadFileTest, AFileOverTheLimitIsTurnedDownUnread) {
+  struct Case {
+    std::uint64_t size;
+    bool tried;  // whether the reader asked for memory to read it
+  };
+  const Case cases[] = {
+      {kMaxPictureFileBytes, true},
+      {kMaxPictureFileBytes + 1, false},
+      {std::uint64_t{64} << 30, false},  // a disk image, say
+  };
+  for (const auto& c : cases) {
+    const std::string path = sparse("big.bin", c.size, "BM");
+    const support::FailLargeAllocations no_memory(kLarge);
+    EXPECT_EQ(read_file(path), "") << c.size;
+    EXPECT_FALSE(load_picture(path).loaded()) << c.size;
+    EXPECT_EQ(no_memory.refused() > 0, c.tried) << c.size;
+  }
+}
+
+TEST_F(ReadFileTest, LoadPictureReadsNoFurtherThanTheFirstBytesOfANonPicture) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::string first;
+    bool read_whole;
+  };
+  const Case cases[] = {
+      {"zeros", "", false},
+      {"a zip archive", "PK\x03\x04"s, false},
+      {"text", "hello, this is no picture", false},
+      {"an icon directory of another type", "\0\0\x03\0\x01\0"s, false},
+      {"an icon directory without entries", "\0\0\x01\0\0\0"s, false},
+      {"BMP", "BM", true},
+      {"JPEG", "\xFF\xD8\xFF\xE0", true},
+      {"PNG", "\x89PNG\r\n\x1A\n", true},
+      {"GIF", "GIF89a", true},
+      {"WebP", "RIFF\0\0\0\0WEBPVP8 "s, true},
+      // An icon's entries may lie far into the file: its fixed header decides.
+      {"icon", "\0\0\x01\0\x01\0"s, true},
+      {"cursor", "\0\0\x02\0\x02\0"s, true},
+  };
+  for (const auto& c : cases) {
+    const std::string path = sparse("64MiB.jpg", std::uint64_t{64} << 20, c.first);
+    const support::FailLargeAllocations no_memory(kLarge);
+    EXPECT_FALSE(load_picture(path).loaded()) << c.name;
+    EXPECT_EQ(no_memory.refused() > 0, c.read_whole) << c.name;
+  }
+}
+
+TEST_F(ReadFileTest, RunningOutOfMemoryGivesTheEmptyBytes) {
+  const std::string path = write("large.bin", std::string(2 * kLarge, 'x'));
+  {
+    const support::FailLargeAllocations no_memory(kLarge);
+    EXPECT_EQ(read_file(path), "");
+  }
+  EXPECT_EQ(read_file(path).size(), 2 * kLarge);
 }
 
 }  // namespace

@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "catalogue/gbk.hpp"
 #include "compose/preview.hpp"
+#include "support/allocation_failure.hpp"
 #include "support/road_fixture.hpp"
 
 namespace miaoyu::exporting {
@@ -147,6 +149,8 @@ TEST_F(SaveTest, AFailedWriteSaysSoOpensNothingAndKeepsTheOldExport) {
   };
   // Holds its lock until its case's Save has run.
   std::unique_ptr<LockingProcess> holder;
+  // Makes the capture fail until its case's Save has run.
+  std::optional<support::FailLargeAllocations> no_memory;
   const Case cases[] = {
       {"a folder in the export's place",
        [&] {
@@ -157,6 +161,7 @@ TEST_F(SaveTest, AFailedWriteSaysSoOpensNothingAndKeepsTheOldExport) {
       {"an exclusive lock held by another process",
        [&] { holder = std::make_unique<LockingProcess>(export_file()); }, &system_file_calls()},
       {"a write failing midway", [] {}, &half_written},
+      {"no memory for the capture", [&] { no_memory.emplace(4096); }, &system_file_calls()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,6 +172,7 @@ TEST_F(SaveTest, AFailedWriteSaysSoOpensNothingAndKeepsTheOldExport) {
     shell_.requests.clear();
     run_save(*c.calls);
     holder.reset();
+    no_memory.reset();
     EXPECT_EQ(information_.shown, std::vector<Text>{kFailed});
     EXPECT_TRUE(shell_.requests.empty());
     if (fs::is_directory(export_file())) {

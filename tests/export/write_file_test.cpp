@@ -5,7 +5,10 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,28 @@ class FailingWrites : public FileCalls {
 class FailingFlush : public FileCalls {
  public:
   int fsync(int) override {
+    errno = EIO;
+    return -1;
+  }
+};
+
+// As on a file system without unnamed files.
+class NoUnnamedFiles : public FailingWrites {
+ public:
+  NoUnnamedFiles(int error, std::size_t writes_before_failing)
+      : FailingWrites(writes_before_failing), error_(error) {}
+  int open_unnamed(const char*) override {
+    errno = error_;
+    return -1;
+  }
+
+ private:
+  int error_;
+};
+
+class FailingLink : public FileCalls {
+ public:
+  int link(int, const char*) override {
     errno = EIO;
     return -1;
   }
@@ -106,13 +131,21 @@ TEST(WriteFileTest, AFailureChangesNothingAndLeavesNoTemporaryFile) {
   const std::string old_export = "the previous export, byte for byte";
   const std::string bytes(300000, 'n');
   FailingWrites at_once(0), midway(150000);
+  NoUnnamedFiles named_midway(EOPNOTSUPP, 150000), no_temporary(EACCES, 0);
   FailingFlush flush;
+  FailingLink link;
   FailingRename rename;
   struct Case {
     const char* name;
     FileCalls* calls;
   };
-  const Case cases[] = {{"first write", &at_once}, {"write midway", &midway}, {"flush", &flush}, {"rename", &rename}};
+  const Case cases[] = {{"first write", &at_once},
+                        {"write midway", &midway},
+                        {"write midway to a named temporary file", &named_midway},
+                        {"no temporary file", &no_temporary},
+                        {"flush", &flush},
+                        {"link", &link},
+                        {"rename", &rename}};
   for (const auto& c : cases) {
     TempFolder folder;
     const std::string path = folder.file("export.jpg");
@@ -171,6 +204,151 @@ TEST(WriteFileTest, AFileThisProcessMayNotWriteGivesFalse) {
   }
   EXPECT_EQ(read_bytes(path), "old");
   EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"export.jpg"});
+}
+
+// A file system without unnamed files still gets the export written.
+TEST(WriteFileTest, WithoutUnnamedFilesANamedTemporaryFileServes) {
+  for (const int error : {EOPNOTSUPP, EISDIR, EINVAL}) {
+    TempFolder folder;
+    const std::string path = folder.file("export.jpg");
+    write_bytes(path, "old");
+    NoUnnamedFiles calls(error, SIZE_MAX);
+    EXPECT_TRUE(write_file(path, "new", calls)) << error;
+    EXPECT_EQ(read_bytes(path), "new");
+    EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"export.jpg"});
+  }
+}
+
+enum class Step { kWrite, kFlush, kLink, kRename };
+
+// The process dies as a power cut or a force-quit would end it: midway
+// through the write, during the flush, just after the link or the rename.
+class KilledAt : public FileCalls {
+ public:
+  KilledAt(Step step, bool unnamed) : step_(step), unnamed_(unnamed) {}
+  int open_unnamed(const char* folder) override {
+    if (unnamed_) return FileCalls::open_unnamed(folder);
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  ssize_t write(int fd, const void* data, std::size_t size) override {
+    if (step_ != Step::kWrite) return FileCalls::write(fd, data, size);
+    FileCalls::write(fd, data, size / 2);
+    die();
+  }
+  int fsync(int fd) override {
+    if (step_ == Step::kFlush) die();
+    return FileCalls::fsync(fd);
+  }
+  int link(int fd, const char* to) override {
+    const int result = FileCalls::link(fd, to);
+    if (step_ == Step::kLink) die();
+    return result;
+  }
+  int rename(const char* from, const char* to) override {
+    const int result = FileCalls::rename(from, to);
+    if (step_ == Step::kRename) die();
+    return result;
+  }
+
+ private:
+  [[noreturn]] static void die() {
+    std::raise(SIGKILL);
+    std::abort();
+  }
+
+  Step step_;
+  bool unnamed_;
+};
+
+bool has_unnamed_files(const std::string& folder) {
+  return FileDescriptor(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)).valid();
+}
+
+TEST(WriteFileTest, AKilledSaveLeavesTheOldOrTheNewExportAndTheNextSaveTidiesUp) {
+  const std::string old_export = "the previous export";
+  const std::string bytes(300000, 'n');
+  struct Case {
+    const char* name;
+    Step step;
+    bool unnamed;
+    bool new_export;    // whether the export holds the new bytes after the kill
+    bool left_a_file;  // whether the kill left a temporary file
+  };
+  const Case cases[] = {
+      {"write", Step::kWrite, true, false, false},
+      {"flush", Step::kFlush, true, false, false},
+      {"link", Step::kLink, true, false, true},
+      {"rename", Step::kRename, true, true, false},
+      {"write to a named file", Step::kWrite, false, false, true},
+      {"flush of a named file", Step::kFlush, false, false, true},
+      {"rename of a named file", Step::kRename, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    if (c.unnamed && !has_unnamed_files(folder.path())) GTEST_SKIP() << "no unnamed files on " << folder.path();
+    const std::string path = folder.file("这是导出图片.jpg");
+    write_bytes(path, old_export);
+    EXPECT_EXIT(
+        {
+          KilledAt calls(c.step, c.unnamed);
+          write_file(path, bytes, calls);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    EXPECT_TRUE(read_bytes(path) == (c.new_export ? bytes : old_export));
+    EXPECT_EQ(names_in(folder.path()).size(), c.left_a_file ? 2u : 1u);
+
+    EXPECT_TRUE(write_file(path, "newer"));
+    EXPECT_EQ(read_bytes(path), "newer");
+    EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"这是导出图片.jpg"});
+  }
+}
+
+// The pid of a process that has ended.
+pid_t ended_process() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST(WriteFileTest, OnlyItsOwnTemporaryFilesOfEndedWritersAreRemoved) {
+  TempFolder folder;
+  const std::string path = folder.file("export.jpg");
+  write_bytes(path, "old");
+  const std::string dead = std::to_string(ended_process());
+  const std::string left = ".export.jpg." + dead + "-3-0.tmp";
+  write_bytes(folder.file(left), "left by a killed save");
+  // Names of the pattern that are no file, or whose writer may still run.
+  const std::string live = ".export.jpg." + std::to_string(::getppid()) + "-0-0.tmp";
+  const std::string locked = ".export.jpg." + dead + "-0-1.tmp";  // a writer in another pid namespace
+  const std::string folder_name = ".export.jpg." + dead + "-0-2.tmp";
+  const std::string link = ".export.jpg." + dead + "-0-3.tmp";
+  // Names that differ from the pattern, however slightly.
+  const std::string others[] = {
+      ".export.jpg." + dead + ".tmp",      ".export.jpg." + dead + "-0-0.tmp~", "export.jpg." + dead + "-0-0.tmp",
+      ".other.jpg." + dead + "-0-0.tmp",   ".export.jpg.0" + dead + "-0-0.tmp", ".export.jpg.+" + dead + "-0-0.tmp",
+      ".export.jpg.-" + dead + "-0-0.tmp", ".export.jpg." + dead + "-00-0.tmp", ".export.jpg." + dead + "-0-0.TMP",
+      ".export.jpg.0-0-0.tmp",             ".export.jpg.99999999999999999999-0-0.tmp",
+      ".export.jpg..tmp",
+  };
+  std::set<std::string> kept{"export.jpg", live, locked, folder_name, link};
+  write_bytes(folder.file(live), "another copy of the program is saving");
+  write_bytes(folder.file(locked), "locked");
+  fs::create_directory(folder.file(folder_name));
+  fs::create_symlink("export.jpg", folder.file(link));
+  for (const std::string& name : others) {
+    write_bytes(folder.file(name), "not ours");
+    kept.insert(name);
+  }
+  const FileDescriptor holder(::open(folder.file(locked).c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
+
+  ASSERT_TRUE(write_file(path, "new"));
+  EXPECT_EQ(names_in(folder.path()), kept);
+  EXPECT_EQ(read_bytes(path), "new");
+  for (const std::string& name : others) EXPECT_EQ(read_bytes(folder.file(name)), "not ours") << name;
 }
 
 }  // namespace
