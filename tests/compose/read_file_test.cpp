@@ -125,9 +125,11 @@ TEST_F(ReadFileTest, LoadPictureReadsNoFurtherThanTheFirstBytesOfANonPicture) {
       {"PNG", "\x89PNG\r\n\x1A\n", true},
       {"GIF", "GIF89a", true},
       {"WebP", "RIFF\0\0\0\0WEBPVP8 "s, true},
-      // An icon's entries may lie far into the file: its fixed header decides.
-      {"icon", "\0\0\x01\0\x01\0"s, true},
-      {"cursor", "\0\0\x02\0\x02\0"s, true},
+      // An icon's entries may lie far into the file: its header and first
+      // entry's size and offset decide.
+      {"icon", "\0\0\x01\0\x01\0\x10\x10\0\0\x01\0\x20\0\x68\x04\0\0\x16\0\0\0"s, true},
+      {"cursor", "\0\0\x02\0\x02\0\x20\x20\0\0\x01\0\x20\0\xA8\x10\0\0\x26\0\0\0"s, true},
+      {"an icon whose first entry is empty", "\0\0\x01\0\x01\0"s, false},
   };
   for (const auto& c : cases) {
     const std::string path = sparse("64MiB.jpg", std::uint64_t{64} << 20, c.first);

@@ -39,7 +39,7 @@ save_from() {
   pid=$!
   local window box
   window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || fail "no window"
-  xdotool mousemove --window "$window" 40 38 click 1
+  xdotool mousemove --window "$window" 40 48 click 1
   xdotool mousemove --window "$window" 112 452 click 1
   box=$(timeout 20 xdotool search --sync --onlyvisible --name '信息：' | head -1) || fail "no information box"
   xdotool windowfocus --sync "$box" key Return

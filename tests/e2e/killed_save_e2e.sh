@@ -68,7 +68,7 @@ start_and_save() {
   pid=$!
   local window
   window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || fail "no window"
-  xdotool mousemove --window "$window" 40 38 click 1 # the template
+  xdotool mousemove --window "$window" 40 48 click 1 # the template
   xdotool mousemove --window "$window" 112 452 click 1 # Save
 }
 

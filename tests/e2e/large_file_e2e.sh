@@ -53,8 +53,8 @@ PY
 pid=$!
 window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || fail "no window"
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-# The list's rows are 19 pixels apart, the first centred 38 pixels down.
-row() { click 40 $((38 + 19 * $1)); }
+# The list's rows are 24 pixels apart, the first centred 48 pixels down.
+row() { click 40 $((48 + 24 * $1)); }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended after choosing $1"; }
 
 # Events are handled in order, so the Save below answers in time only if
