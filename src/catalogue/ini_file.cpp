@@ -219,7 +219,7 @@ void IniFile::add_section(std::string_view name) {
     return;
   }
   open_ = sections_.size();
-  sections_.push_back(Section{name, keys_.size(), 0});
+  sections_.push_back(Section{span(name), static_cast<std::uint32_t>(keys_.size()), 0});
 }
 
 void IniFile::add_key(std::string_view name, std::string_view value) {
@@ -227,11 +227,11 @@ void IniFile::add_key(std::string_view name, std::string_view value) {
   if (find_key(*open_, name)) {
     return;
   }
-  keys_.push_back(Key{name, value});
+  keys_.push_back(Key{span(name), span(value)});
   ++section.key_count;
   if (section.key_count == kScannedKeys + 1) {
     for (std::size_t key = section.first_key; key < keys_.size(); ++key) {
-      large_keys_.emplace(KeyName{*open_, keys_[key].name}, key);
+      large_keys_.emplace(KeyName{*open_, view(keys_[key].name)}, key);
     }
   } else if (section.key_count > kScannedKeys + 1) {
     large_keys_.emplace(KeyName{*open_, name}, keys_.size() - 1);
@@ -242,7 +242,7 @@ std::optional<std::size_t> IniFile::find_key(std::size_t index, std::string_view
   const Section& section = sections_[index];
   if (section.key_count <= kScannedKeys) {
     for (std::size_t key = section.first_key; key < section.first_key + section.key_count; ++key) {
-      if (names_equal(keys_[key].name, name)) {
+      if (names_equal(view(keys_[key].name), name)) {
         return key;
       }
     }
@@ -265,7 +265,7 @@ std::optional<std::string_view> IniFile::find(std::string_view section,
   if (!index) {
     return std::nullopt;
   }
-  return keys_[*index].value;
+  return view(keys_[*index].value);
 }
 
 bool IniFile::has_section(std::string_view section) const {
@@ -273,7 +273,15 @@ bool IniFile::has_section(std::string_view section) const {
 }
 
 std::string_view IniFile::section_name(std::size_t index) const {
-  return sections_[index].name;
+  return view(sections_[index].name);
+}
+
+std::string_view IniFile::view(Span span) const {
+  return std::string_view(bytes_).substr(span.offset, span.length);
+}
+
+IniFile::Span IniFile::span(std::string_view part) const {
+  return Span{static_cast<std::uint32_t>(part.data() - bytes_.data()), static_cast<std::uint32_t>(part.size())};
 }
 
 }  // namespace miaoyu::catalogue

@@ -23,11 +23,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 namespace miaoyu::catalogue {
 
@@ -80,15 +81,21 @@ class IniFile {
     bool operator()(const KeyName& a, const KeyName& b) const;
   };
 
+  // A part of the file's bytes. Offsets keep the many keys small: a file is
+  // at most kMaxIniFileSize bytes.
+  struct Span {
+    std::uint32_t offset;
+    std::uint32_t length;
+  };
   // The keys of a section's first appearance follow one another in keys_.
   struct Section {
-    std::string_view name;
-    std::size_t first_key;
-    std::size_t key_count;
+    Span name;
+    std::uint32_t first_key;
+    std::uint32_t key_count;
   };
   struct Key {
-    std::string_view name;
-    std::string_view value;
+    Span name;
+    Span value;
   };
 
   // A section of up to this many keys is searched key by key, as a
@@ -101,11 +108,15 @@ class IniFile {
   void add_section(std::string_view name);
   void add_key(std::string_view name, std::string_view value);
   std::optional<std::size_t> find_key(std::size_t section, std::string_view name) const;
+  std::string_view view(Span span) const;
+  Span span(std::string_view part) const;
 
   std::string bytes_;
-  std::vector<Section> sections_;
+  // Deques grow without copying what they hold, so a large file's parse
+  // never needs its index twice over.
+  std::deque<Section> sections_;
   std::unordered_map<std::string_view, std::size_t, NameHash, NameEqual> section_index_;
-  std::vector<Key> keys_;
+  std::deque<Key> keys_;
   std::unordered_map<KeyName, std::size_t, KeyNameHash, KeyNameEqual> large_keys_;
 
   // While parsing: the section whose keys the lines give, none before the
