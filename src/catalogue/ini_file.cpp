@@ -130,6 +130,21 @@ std::string utf16le_to_gbk(std::string_view data) {
   return gbk;
 }
 
+// The number a name writes in decimal without sign or leading zeros.
+std::optional<std::size_t> decimal_number(std::string_view name) {
+  if (name.empty() || name.size() > 9 || (name.front() == '0' && name.size() > 1)) {
+    return std::nullopt;
+  }
+  std::size_t number = 0;
+  for (const char c : name) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return number;
+}
+
 }  // namespace
 
 IniFile::IniFile(std::string bytes) : bytes_(std::move(bytes)) {
@@ -145,23 +160,7 @@ IniFile::IniFile(std::string bytes) : bytes_(std::move(bytes)) {
   parse();
 }
 
-// A name that writes a number without sign or leading zeros hashes to that
-// number, so that a catalogue's sections 1, 2, 3, ... lie in buckets one
-// after another and a load's lookups walk memory in order rather than at
-// random: catalogue_load (warm) shows the difference.
-std::size_t IniFile::NameHash::operator()(std::string_view name) const {
-  if (name.empty() || name.size() > 18 || (name.front() == '0' && name.size() > 1)) {
-    return hash_name(name);
-  }
-  std::size_t number = 0;
-  for (const char c : name) {
-    if (c < '0' || c > '9') {
-      return hash_name(name);
-    }
-    number = number * 10 + static_cast<std::size_t>(c - '0');
-  }
-  return number;
-}
+std::size_t IniFile::NameHash::operator()(std::string_view name) const { return hash_name(name); }
 
 bool IniFile::NameEqual::operator()(std::string_view a, std::string_view b) const { return names_equal(a, b); }
 
@@ -213,10 +212,18 @@ void IniFile::parse_line(std::string_view line) {
 }
 
 void IniFile::add_section(std::string_view name) {
-  const auto [it, fresh] = section_index_.try_emplace(name, sections_.size());
-  if (!fresh) {
+  if (find_section(name)) {
     open_.reset();
     return;
+  }
+  const std::size_t limit = 2 * (sections_.size() + 1) + 1024;
+  if (const auto number = decimal_number(name); number && *number < limit) {
+    if (*number >= numbered_.size()) {
+      numbered_.resize(std::max<std::size_t>(*number + 1, std::min(limit, 2 * numbered_.size())));
+    }
+    numbered_[*number] = static_cast<std::uint32_t>(sections_.size() + 1);
+  } else {
+    section_index_.emplace(name, sections_.size());
   }
   open_ = sections_.size();
   sections_.push_back(Section{span(name), static_cast<std::uint32_t>(keys_.size()), 0});
@@ -255,13 +262,24 @@ std::optional<std::size_t> IniFile::find_key(std::size_t index, std::string_view
   return found->second;
 }
 
-std::optional<std::string_view> IniFile::find(std::string_view section,
-                                              std::string_view key) const {
-  const auto found = section_index_.find(section);
+std::optional<std::size_t> IniFile::find_section(std::string_view name) const {
+  if (const auto number = decimal_number(name); number && *number < numbered_.size() && numbered_[*number] != 0) {
+    return numbered_[*number] - 1;
+  }
+  const auto found = section_index_.find(name);
   if (found == section_index_.end()) {
     return std::nullopt;
   }
-  const auto index = find_key(found->second, key);
+  return found->second;
+}
+
+std::optional<std::string_view> IniFile::find(std::string_view section,
+                                              std::string_view key) const {
+  const auto found = find_section(section);
+  if (!found) {
+    return std::nullopt;
+  }
+  const auto index = find_key(*found, key);
   if (!index) {
     return std::nullopt;
   }
@@ -269,7 +287,7 @@ std::optional<std::string_view> IniFile::find(std::string_view section,
 }
 
 bool IniFile::has_section(std::string_view section) const {
-  return section_index_.contains(section);
+  return find_section(section).has_value();
 }
 
 std::string_view IniFile::section_name(std::size_t index) const {

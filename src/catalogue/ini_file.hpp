@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace miaoyu::catalogue {
 
@@ -107,6 +108,7 @@ class IniFile {
   void parse_line(std::string_view line);
   void add_section(std::string_view name);
   void add_key(std::string_view name, std::string_view value);
+  std::optional<std::size_t> find_section(std::string_view name) const;
   std::optional<std::size_t> find_key(std::size_t section, std::string_view name) const;
   std::string_view view(Span span) const;
   Span span(std::string_view part) const;
@@ -115,6 +117,14 @@ class IniFile {
   // Deques grow without copying what they hold, so a large file's parse
   // never needs its index twice over.
   std::deque<Section> sections_;
+  // Sections named by a decimal number without sign or leading zeros, as a
+  // catalogue's are, by that number (index + 1, 0 for none): a load reads
+  // this table in order, where it would visit a hash map's buckets and nodes
+  // at random (catalogue_load, warm, takes a third longer through the map
+  // alone). The table covers no more than twice the sections so far plus
+  // 1024, so its memory stays bounded by the file's size. A name is in
+  // exactly one of the table and section_index_.
+  std::vector<std::uint32_t> numbered_;
   std::unordered_map<std::string_view, std::size_t, NameHash, NameEqual> section_index_;
   std::deque<Key> keys_;
   std::unordered_map<KeyName, std::size_t, KeyNameHash, KeyNameEqual> large_keys_;
