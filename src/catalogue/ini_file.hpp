@@ -120,8 +120,8 @@ class IniFile {
   // Sections named by a decimal number without sign or leading zeros, as a
   // catalogue's are, by that number (index + 1, 0 for none): a load reads
   // this table in order, where it would visit a hash map's buckets and nodes
-  // at random (catalogue_load, warm, takes a third longer through the map
-  // alone). The table covers no more than twice the sections so far plus
+  // at random (catalogue_load at 100 000 templates takes 1.3 to 1.8 times as
+  // long through the map alone). The table covers no more than twice the sections so far plus
   // 1024, so its memory stays bounded by the file's size. A name is in
   // exactly one of the table and section_index_.
   std::vector<std::uint32_t> numbered_;
