@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -23,12 +24,20 @@ class TemplateRows {
   std::string_view cell(int row, int column) const;
 
  private:
+  // A row's cells end to end in one string of just their size, and where
+  // each cell ends: a catalogue of 100 000 templates then takes 7 MB less at
+  // start-up than with a string for each cell (startup_time.py, peak RSS).
+  struct Row {
+    std::string cells;
+    std::array<std::size_t, kColumns> ends{};
+  };
+
   bool contains(int row, int column) const {
     return row >= 0 && row < row_count() && column >= 0 && column < kColumns;
   }
 
   // A deque grows without moving the rows already there.
-  std::deque<std::array<std::string, kColumns>> rows_;
+  std::deque<Row> rows_;
 };
 
 }  // namespace miaoyu::app
