@@ -57,7 +57,8 @@ void load_catalogue(TemplateList& list, std::string_view program_folder,
   // One version of the file answers every lookup of the load, so that no row
   // mixes the values of a file rewritten meanwhile; and looking at the file
   // on disk once, not at each of a large catalogue's lookups, keeps the load
-  // fast (catalogue_load).
+  // fast (catalogue_load at 100 000 templates takes over ten times as long
+  // with a look at the file for each lookup).
   const IniCache::Lookup lookup = IniCache::shared().get(path);
   if (!lookup.file) {
     diagnostics << "miaoyu: cannot read the catalogue " << path << " ("
