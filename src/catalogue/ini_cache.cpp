@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -52,10 +53,13 @@ bool read_all(int fd, std::size_t expected, std::string& bytes,
 }
 
 // Whether any later change must give the file another change time: its last
-// change lies in a tick before the clock's reading.
+// change lies further behind the clock's reading than the coarsest step of
+// the file systems' time stamps (two seconds, FAT's).
 bool settled(const struct stat& st, const timespec& now) {
+  constexpr time_t kCoarsestStamp = 2;
   const timespec& changed = st.st_ctim;
-  return changed.tv_sec < now.tv_sec || (changed.tv_sec == now.tv_sec && changed.tv_nsec < now.tv_nsec);
+  const time_t seconds = now.tv_sec - kCoarsestStamp;
+  return changed.tv_sec < seconds || (changed.tv_sec == seconds && changed.tv_nsec < now.tv_nsec);
 }
 
 IniCache::Stamp stamp_of(const struct stat& st) {
@@ -85,7 +89,7 @@ IniCache::Lookup IniCache::get(std::string_view path) {
     }
   };
   // Read before the file is looked at: a change after this reading gets a
-  // change time of this tick or later.
+  // change time no earlier than this reading's step of the file's stamps.
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
 
@@ -96,7 +100,7 @@ IniCache::Lookup IniCache::get(std::string_view path) {
     forget();
     return failed;
   }
-  if (cached != entries_.end() && !cached->unsettled_bytes && cached->stamp == stamp_of(st)) {
+  if (cached != entries_.end() && !cached->unsettled_hash && cached->stamp == stamp_of(st)) {
     std::rotate(entries_.begin(), cached, cached + 1);
     return Lookup{entries_.front().file, {}};
   }
@@ -105,7 +109,7 @@ IniCache::Lookup IniCache::get(std::string_view path) {
   // the regular files that are read.
   const FileDescriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   Lookup result;
-  std::optional<std::string> unsettled;
+  std::optional<std::size_t> unsettled;
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
     result.problem = std::strerror(errno);
   } else if (!S_ISREG(st.st_mode)) {
@@ -113,10 +117,15 @@ IniCache::Lookup IniCache::get(std::string_view path) {
   } else if (static_cast<std::uint64_t>(st.st_size) > kMaxIniFileSize) {
     result.problem = too_large();
   } else if (std::string bytes; read_all(fd.get(), static_cast<std::size_t>(st.st_size), bytes, result.problem)) {
-    if (!settled(st, now)) {
-      unsettled = bytes;
+    const bool was_unsettled = cached != entries_.end() && cached->unsettled_hash;
+    std::optional<std::size_t> hash;
+    if (was_unsettled || !settled(st, now)) {
+      hash = std::hash<std::string>{}(bytes);
     }
-    if (cached != entries_.end() && cached->unsettled_bytes == bytes) {
+    if (!settled(st, now)) {
+      unsettled = hash;
+    }
+    if (was_unsettled && cached->unsettled_hash == hash) {
       result.file = cached->file;
     } else {
       result.file = std::make_shared<const IniFile>(std::move(bytes));

@@ -3,11 +3,12 @@
 // identity (device and inode) has changed: the change time also catches a
 // rewrite that restored the modification time (cp -p, touch -r).
 //
-// The kernel stamps a change with the coarse real-time clock, so a file
-// changed again within the same tick may keep every stamp. A file whose
-// change time is not older than the clock's reading before it was looked at
-// is therefore read again at every lookup until it is older, and parsed again
-// only when its bytes differ from those read before.
+// A change is stamped with a coarse clock (a kernel tick; up to two seconds
+// on some file systems), so a file changed again within the same step may
+// keep every stamp. A file whose change time is not older than such a step
+// before the clock's reading is therefore read again at every lookup until it
+// is, and parsed again only when a 64-bit hash of its bytes differs from that
+// of the bytes read before.
 #pragma once
 
 #include <sys/types.h>
@@ -57,9 +58,9 @@ class IniCache {
   struct Entry {
     std::string path;
     Stamp stamp;
-    // The bytes read, kept only while a change may yet leave the stamp as it
-    // is (see above).
-    std::optional<std::string> unsettled_bytes;
+    // The hash of the bytes read, kept only while a change may yet leave the
+    // stamp as it is (see above).
+    std::optional<std::size_t> unsettled_hash;
     std::shared_ptr<const IniFile> file;
   };
 
