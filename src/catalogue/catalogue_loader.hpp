@@ -10,9 +10,10 @@
 namespace miaoyu::catalogue {
 
 // Section n of pz.ini (n = 1, 2, ...) gives row n - 1: its name, url, one,
-// two and three, each read by its own lookup, fill cells 0 to 4. The first
-// section whose name is "结束" ends the catalogue and gives no row; an absent
-// section number gives a row of empty cells.
+// two and three, each read by its own lookup, fill cells 0 to 4; all the
+// lookups of one load answer for the file as it was on disk when it began.
+// The first section whose name is "结束" ends the catalogue and gives no row;
+// an absent section number gives a row of empty cells.
 //
 // Loading also ends, with one line on diagnostics that says why, when the
 // file cannot be read, after its highest numbered section (a section named

@@ -1,25 +1,24 @@
-// Parsed INI files by path. A file is parsed again only when its size,
-// modification or change time, or identity (device and inode) has changed:
-// the change time also catches a rewrite that restored the modification time
-// (cp -p, touch -r). So a lookup costs no parse while it answers for the
-// file as it is on disk.
+// Parsed INI files by path. Every lookup looks at the file on disk, and the
+// file is parsed again only when its size, modification or change time, or
+// identity (device and inode) has changed: the change time also catches a
+// rewrite that restored the modification time (cp -p, touch -r).
 //
-// A system call costs more than the rest of a lookup, so the file is stat'ed
-// at most once per tick of the coarse real-time clock (4 ms on this kernel):
-// a lookup sees every change made before the clock's last tick. Timestamps
-// come from that same clock, so a file may change again within a tick
-// without a new time; a file whose time is not older than the tick in which
-// it was read (and not more than a second ahead of it) is therefore read
-// afresh at every check until its time is older.
+// A change is stamped with a coarse clock (a kernel tick; up to two seconds
+// on some file systems), so a file changed again within the same step may
+// keep every stamp. A file whose change time is not older than such a step
+// before the clock's reading is therefore read again at every lookup until it
+// is, and parsed again only when a 64-bit hash of its bytes differs from that
+// of the bytes read before.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
-#include <time.h>
 #include <vector>
 
 #include "catalogue/ini_file.hpp"
@@ -52,15 +51,16 @@ class IniCache {
 
   Lookup get(std::string_view path);
 
-  // How many times a file has been read and parsed, for tests.
+  // How many times a file has been parsed, for tests.
   std::uint64_t parse_count() const;
 
  private:
   struct Entry {
     std::string path;
     Stamp stamp;
-    timespec checked{};  // the clock's reading when the stamp was taken
-    bool racy = false;
+    // The hash of the bytes read, kept only while a change may yet leave the
+    // stamp as it is (see above).
+    std::optional<std::size_t> unsettled_hash;
     std::shared_ptr<const IniFile> file;
   };
 

@@ -1,6 +1,7 @@
 #include "catalogue/ini_file.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "catalogue/gbk.hpp"
 
@@ -36,17 +37,8 @@ unsigned char fold(unsigned char b) {
                                 : b;
 }
 
-std::uint64_t mix(std::uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ULL;
-  h ^= h >> 33;
-  return h;
-}
-
 // FNV-1a over the case-folded name.
-std::uint32_t hash_name(std::string_view name) {
+std::size_t hash_name(std::string_view name) {
   std::uint64_t h = 0xcbf29ce484222325ULL;
   const auto* p = reinterpret_cast<const unsigned char*>(name.data());
   const std::size_t n = name.size();
@@ -59,7 +51,7 @@ std::uint32_t hash_name(std::string_view name) {
       h = (h ^ fold(p[i])) * 0x100000001b3ULL;
     }
   }
-  return static_cast<std::uint32_t>(mix(h) >> 32);
+  return static_cast<std::size_t>(h);
 }
 
 bool names_equal(std::string_view a, std::string_view b) {
@@ -138,66 +130,17 @@ std::string utf16le_to_gbk(std::string_view data) {
   return gbk;
 }
 
-template <typename Matches>
-std::optional<std::uint32_t> probe(const std::uint64_t* slots, std::size_t mask,
-                                   std::uint32_t hash, Matches matches) {
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const std::uint64_t slot = slots[i];
-    if (slot == 0) {
-      return std::nullopt;
-    }
-    const auto index = static_cast<std::uint32_t>(slot) - 1;
-    if (static_cast<std::uint32_t>(slot >> 32) == hash && matches(index)) {
-      return index;
-    }
-  }
-}
-
-template <typename Matches>
-std::optional<std::uint32_t> probe(const std::vector<std::uint64_t>& slots,
-                                   std::uint32_t hash, Matches matches) {
-  if (slots.empty()) {
-    return std::nullopt;
-  }
-  return probe(slots.data(), slots.size() - 1, hash, matches);
-}
-
-// Keeps at most half of the slots in use.
-void insert_slot(std::vector<std::uint64_t>& slots, std::size_t count,
-                 std::uint32_t hash, std::uint32_t index) {
-  if ((count + 1) * 2 > slots.size()) {
-    std::vector<std::uint64_t> grown(slots.empty() ? 16 : slots.size() * 2);
-    const std::size_t mask = grown.size() - 1;
-    for (const std::uint64_t slot : slots) {
-      if (slot != 0) {
-        std::size_t i = (slot >> 32) & mask;
-        while (grown[i] != 0) {
-          i = (i + 1) & mask;
-        }
-        grown[i] = slot;
-      }
-    }
-    slots.swap(grown);
-  }
-  const std::size_t mask = slots.size() - 1;
-  std::size_t i = hash & mask;
-  while (slots[i] != 0) {
-    i = (i + 1) & mask;
-  }
-  slots[i] = (std::uint64_t{hash} << 32) | (std::uint64_t{index} + 1);
-}
-
 // The number a name writes in decimal without sign or leading zeros.
-std::optional<std::uint32_t> decimal_number(std::string_view name) {
+std::optional<std::size_t> decimal_number(std::string_view name) {
   if (name.empty() || name.size() > 9 || (name.front() == '0' && name.size() > 1)) {
     return std::nullopt;
   }
-  std::uint32_t number = 0;
+  std::size_t number = 0;
   for (const char c : name) {
     if (c < '0' || c > '9') {
       return std::nullopt;
     }
-    number = number * 10 + static_cast<std::uint32_t>(c - '0');
+    number = number * 10 + static_cast<std::size_t>(c - '0');
   }
   return number;
 }
@@ -217,6 +160,18 @@ IniFile::IniFile(std::string bytes) : bytes_(std::move(bytes)) {
   parse();
 }
 
+std::size_t IniFile::NameHash::operator()(std::string_view name) const { return hash_name(name); }
+
+bool IniFile::NameEqual::operator()(std::string_view a, std::string_view b) const { return names_equal(a, b); }
+
+std::size_t IniFile::KeyNameHash::operator()(const KeyName& key) const {
+  return hash_name(key.name) ^ (key.section * 0x9E3779B97F4A7C15ULL);
+}
+
+bool IniFile::KeyNameEqual::operator()(const KeyName& a, const KeyName& b) const {
+  return a.section == b.section && names_equal(a.name, b.name);
+}
+
 void IniFile::parse() {
   const char* data = bytes_.data();
   const std::size_t size = bytes_.size();
@@ -230,7 +185,6 @@ void IniFile::parse() {
     const bool crlf = end + 1 < size && data[end] == '\r' && data[end + 1] == '\n';
     pos = end + (crlf ? 2 : 1);
   }
-  close_section();
 }
 
 void IniFile::parse_line(std::string_view line) {
@@ -240,11 +194,10 @@ void IniFile::parse_line(std::string_view line) {
   }
   if (line.front() == '[') {
     const std::string_view rest = line.substr(1);
-    close_section();
     add_section(trim(rest.substr(0, find_close_bracket(rest))));
     return;
   }
-  if (open_ < 0) {
+  if (!open_) {
     return;
   }
   const std::size_t equals = line.find('=');
@@ -258,100 +211,75 @@ void IniFile::parse_line(std::string_view line) {
   add_key(name, clean_value(line.substr(equals + 1)));
 }
 
-// The table of numbers covers no more than twice the sections so far, so its
-// memory stays bounded by the file's size; a name is in exactly one of the
-// table and section_slots_.
 void IniFile::add_section(std::string_view name) {
   if (find_section(name)) {
-    open_ = -1;
+    open_.reset();
     return;
   }
-  const auto index = static_cast<std::uint32_t>(sections_.size());
   const std::size_t limit = 2 * (sections_.size() + 1) + 1024;
-  const auto number = decimal_number(name);
-  if (number && *number < limit) {
+  if (const auto number = decimal_number(name); number && *number < limit) {
     if (*number >= numbered_.size()) {
       numbered_.resize(std::max<std::size_t>(*number + 1, std::min(limit, 2 * numbered_.size())));
     }
-    numbered_[*number] = index + 1;
+    numbered_[*number] = static_cast<std::uint32_t>(sections_.size() + 1);
   } else {
-    insert_slot(section_slots_, hashed_sections_++, hash_name(name), index);
+    section_index_.emplace(name, sections_.size());
   }
-  sections_.push_back(Section{span(name), static_cast<std::uint32_t>(keys_.size()), 0, 0});
-  open_ = index;
-}
-
-void IniFile::close_section() {
-  if (open_ >= 0 && !open_slots_.empty()) {
-    sections_[static_cast<std::size_t>(open_)].table =
-        static_cast<std::uint32_t>(key_tables_.size());
-    key_tables_.push_back(std::move(open_slots_));
-    open_slots_ = Slots();
-  }
+  open_ = sections_.size();
+  sections_.push_back(Section{span(name), static_cast<std::uint32_t>(keys_.size()), 0});
 }
 
 void IniFile::add_key(std::string_view name, std::string_view value) {
-  Section& s = sections_[static_cast<std::size_t>(open_)];
-  const std::uint32_t hash = hash_name(name);
-  const auto same = [&](std::uint32_t key) {
-    return keys_[key].hash == hash && names_equal(view(keys_[key].name), name);
-  };
-  if (s.key_count <= kScannedKeys) {
-    for (std::uint32_t key = s.first_key; key < s.first_key + s.key_count; ++key) {
-      if (same(key)) {
-        return;
-      }
-    }
-  } else if (probe(open_slots_, hash, same)) {
+  Section& section = sections_[*open_];
+  if (find_key(*open_, name)) {
     return;
   }
-  const auto index = static_cast<std::uint32_t>(keys_.size());
-  keys_.push_back(Key{span(name), span(value), hash});
-  ++s.key_count;
-  if (s.key_count == kScannedKeys + 1) {
-    for (std::uint32_t key = s.first_key; key <= index; ++key) {
-      insert_slot(open_slots_, key - s.first_key, keys_[key].hash, key);
+  keys_.push_back(Key{span(name), span(value)});
+  ++section.key_count;
+  if (section.key_count == kScannedKeys + 1) {
+    for (std::size_t key = section.first_key; key < keys_.size(); ++key) {
+      large_keys_.emplace(KeyName{*open_, view(keys_[key].name)}, key);
     }
-  } else if (s.key_count > kScannedKeys + 1) {
-    insert_slot(open_slots_, s.key_count - 1, hash, index);
+  } else if (section.key_count > kScannedKeys + 1) {
+    large_keys_.emplace(KeyName{*open_, name}, keys_.size() - 1);
   }
 }
 
-std::optional<std::uint32_t> IniFile::find_section(std::string_view name) const {
-  if (const auto number = decimal_number(name);
-      number && *number < numbered_.size() && numbered_[*number] != 0) {
-    return numbered_[*number] - 1;
-  }
-  return probe(section_slots_, hash_name(name), [&](std::uint32_t index) {
-    return names_equal(view(sections_[index].name), name);
-  });
-}
-
-std::optional<std::uint32_t> IniFile::find_key(const Section& section,
-                                               std::string_view name,
-                                               std::uint32_t hash) const {
-  const auto same = [&](std::uint32_t key) {
-    return keys_[key].hash == hash && names_equal(view(keys_[key].name), name);
-  };
+std::optional<std::size_t> IniFile::find_key(std::size_t index, std::string_view name) const {
+  const Section& section = sections_[index];
   if (section.key_count <= kScannedKeys) {
-    for (std::uint32_t key = section.first_key;
-         key < section.first_key + section.key_count; ++key) {
-      if (same(key)) {
+    for (std::size_t key = section.first_key; key < section.first_key + section.key_count; ++key) {
+      if (names_equal(view(keys_[key].name), name)) {
         return key;
       }
     }
     return std::nullopt;
   }
-  return probe(key_tables_[section.table], hash, same);
+  const auto found = large_keys_.find(KeyName{index, name});
+  if (found == large_keys_.end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+std::optional<std::size_t> IniFile::find_section(std::string_view name) const {
+  if (const auto number = decimal_number(name); number && *number < numbered_.size() && numbered_[*number] != 0) {
+    return numbered_[*number] - 1;
+  }
+  const auto found = section_index_.find(name);
+  if (found == section_index_.end()) {
+    return std::nullopt;
+  }
+  return found->second;
 }
 
 std::optional<std::string_view> IniFile::find(std::string_view section,
                                               std::string_view key) const {
-  const auto id = find_section(section);
-  if (!id) {
+  const auto found = find_section(section);
+  if (!found) {
     return std::nullopt;
   }
-  const auto index = find_key(sections_[*id], key, hash_name(key));
+  const auto index = find_key(*found, key);
   if (!index) {
     return std::nullopt;
   }
@@ -371,8 +299,7 @@ std::string_view IniFile::view(Span span) const {
 }
 
 IniFile::Span IniFile::span(std::string_view part) const {
-  return Span{static_cast<std::uint32_t>(part.data() - bytes_.data()),
-              static_cast<std::uint32_t>(part.size())};
+  return Span{static_cast<std::uint32_t>(part.data() - bytes_.data()), static_cast<std::uint32_t>(part.size())};
 }
 
 }  // namespace miaoyu::catalogue

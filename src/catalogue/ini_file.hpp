@@ -24,12 +24,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
-
-#include "catalogue/chunked_array.hpp"
 
 namespace miaoyu::catalogue {
 
@@ -48,6 +48,11 @@ class IniFile {
   // Parses the whole contents of a file.
   explicit IniFile(std::string bytes);
 
+  // Names and values are views into the file's own bytes, which a copy or
+  // move would leave behind.
+  IniFile(const IniFile&) = delete;
+  IniFile& operator=(const IniFile&) = delete;
+
   // The value of key in section, nullopt when either is absent. The names
   // are used as given (no trimming); see read_ini_value for the lookup rules.
   std::optional<std::string_view> find(std::string_view section,
@@ -59,62 +64,74 @@ class IniFile {
   std::string_view section_name(std::size_t index) const;
 
  private:
-  // Trivial types, so that ChunkedArray leaves memory untouched until used.
+  // Names compare without regard to ASCII case, GBK double-byte units exactly.
+  struct NameHash {
+    std::size_t operator()(std::string_view name) const;
+  };
+  struct NameEqual {
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  struct KeyName {
+    std::size_t section;
+    std::string_view name;
+  };
+  struct KeyNameHash {
+    std::size_t operator()(const KeyName& key) const;
+  };
+  struct KeyNameEqual {
+    bool operator()(const KeyName& a, const KeyName& b) const;
+  };
+
+  // A part of the file's bytes. Offsets keep the many keys small: a file is
+  // at most kMaxIniFileSize bytes.
   struct Span {
     std::uint32_t offset;
     std::uint32_t length;
   };
   // The keys of a section's first appearance follow one another in keys_.
-  // A section of more than kScannedKeys keys has its own hash table,
-  // key_tables_[table].
   struct Section {
     Span name;
     std::uint32_t first_key;
     std::uint32_t key_count;
-    std::uint32_t table;
   };
   struct Key {
     Span name;
     Span value;
-    std::uint32_t hash;  // of the case-folded name
   };
-  // Open addressing with linear probing; a slot holds the hash in the high
-  // half and the entry's index + 1 in the low half, 0 when free.
-  using Slots = std::vector<std::uint64_t>;
 
-  // Smaller sections are searched key by key, which keeps a template's
-  // lookups within a few cache lines.
-  static constexpr std::uint32_t kScannedKeys = 8;
+  // A section of up to this many keys is searched key by key, as a
+  // catalogue's five are; larger ones are found through large_keys_, so no
+  // section makes parsing or a lookup quadratic.
+  static constexpr std::size_t kScannedKeys = 8;
 
   void parse();
   void parse_line(std::string_view line);
   void add_section(std::string_view name);
-  void close_section();
   void add_key(std::string_view name, std::string_view value);
-  std::optional<std::uint32_t> find_section(std::string_view name) const;
-  std::optional<std::uint32_t> find_key(const Section& section,
-                                        std::string_view name,
-                                        std::uint32_t hash) const;
+  std::optional<std::size_t> find_section(std::string_view name) const;
+  std::optional<std::size_t> find_key(std::size_t section, std::string_view name) const;
   std::string_view view(Span span) const;
   Span span(std::string_view part) const;
 
   std::string bytes_;
-  ChunkedArray<Section> sections_;
-  // Sections named by a small decimal number without leading zeros, as the
-  // catalogue's are, by that number (index + 1, 0 for none), so that a
-  // catalogue's sections are met one after another in memory. Other
-  // sections are in section_slots_.
+  // Deques grow without copying what they hold, so a large file's parse
+  // never needs its index twice over.
+  std::deque<Section> sections_;
+  // Sections named by a decimal number without sign or leading zeros, as a
+  // catalogue's are, by that number (index + 1, 0 for none): a load reads
+  // this table in order, where it would visit a hash map's buckets and nodes
+  // at random (catalogue_load at 100 000 templates takes 1.3 to 1.8 times as
+  // long through the map alone). The table covers no more than twice the sections so far plus
+  // 1024, so its memory stays bounded by the file's size. A name is in
+  // exactly one of the table and section_index_.
   std::vector<std::uint32_t> numbered_;
-  Slots section_slots_;
-  std::size_t hashed_sections_ = 0;
-  ChunkedArray<Key> keys_;
-  std::vector<Slots> key_tables_;
+  std::unordered_map<std::string_view, std::size_t, NameHash, NameEqual> section_index_;
+  std::deque<Key> keys_;
+  std::unordered_map<KeyName, std::size_t, KeyNameHash, KeyNameEqual> large_keys_;
 
-  // While parsing: the section whose keys the lines give (-1 for none:
-  // before the first section or in a later section of a known name), and
-  // its hash table once it has more than kScannedKeys keys.
-  std::int64_t open_ = -1;
-  Slots open_slots_;
+  // While parsing: the section whose keys the lines give, none before the
+  // first section or in a later section of a known name.
+  std::optional<std::size_t> open_;
 };
 
 }  // namespace miaoyu::catalogue

@@ -27,16 +27,21 @@ std::string_view ini_lookup_name(std::string_view name) {
 Text read_ini_value(std::string_view path, std::string_view section,
                     std::string_view key) {
   path = lookup_argument(path);
-  section = ini_lookup_name(section);
-  key = ini_lookup_name(key);
-  if (path.empty() || section.empty() || key.empty()) {
+  if (path.empty() || ini_lookup_name(section).empty() || ini_lookup_name(key).empty()) {
     return {};
   }
   const IniCache::Lookup lookup = IniCache::shared().get(path);
-  if (!lookup.file) {
+  return lookup.file ? read_ini_value(*lookup.file, section, key) : Text();
+}
+
+Text read_ini_value(const IniFile& file, std::string_view section,
+                    std::string_view key) {
+  section = ini_lookup_name(section);
+  key = ini_lookup_name(key);
+  if (section.empty() || key.empty()) {
     return {};
   }
-  const auto value = lookup.file->find(section, key);
+  const auto value = file.find(section, key);
   return value ? Text(*value) : Text();
 }
 

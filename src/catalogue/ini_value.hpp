@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "catalogue/ini_file.hpp"
 #include "catalogue/text.hpp"
 
 namespace miaoyu::catalogue {
@@ -14,6 +15,10 @@ namespace miaoyu::catalogue {
 // trailing spaces dropped from the two names; when any of them is then
 // empty, nothing is read.
 Text read_ini_value(std::string_view path, std::string_view section,
+                    std::string_view key);
+
+// The same lookup in one version of a file, read before.
+Text read_ini_value(const IniFile& file, std::string_view section,
                     std::string_view key);
 
 // The lookup form of a section or key name, as read_ini_value uses it.

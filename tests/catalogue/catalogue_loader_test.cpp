@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "catalogue/ini_file.hpp"
@@ -223,6 +228,46 @@ TEST(CatalogueLoaderTest, LoadedRowsReadBackThroughTheListOperations) {
   EXPECT_EQ(list.selected_row(), 1);
   EXPECT_EQ(handled, 1);
   EXPECT_EQ(list.row_focus_events(), 1);
+}
+
+// A template list that runs a step when its first row is appended.
+class ListWithStep final : public TemplateList {
+ public:
+  explicit ListWithStep(std::function<void()> step) : step_(std::move(step)) {}
+  int append_row() override {
+    if (list_.row_count() == 0) step_();
+    return list_.append_row();
+  }
+  void set_cell_text(int row, int column, std::string_view text) override { list_.set_cell_text(row, column, text); }
+  Text cell_text(int row, int column) const override { return list_.cell_text(row, column); }
+  int selected_row() const override { return list_.selected_row(); }
+  int row_count() const override { return list_.row_count(); }
+
+ private:
+  std::function<void()> step_;
+  MemoryTemplateList list_;
+};
+
+TEST(CatalogueLoaderTest, CatalogueRewrittenWhileLoadingGivesTheRowsOfOneVersion) {
+  const TempFolder folder;
+  const std::string path = folder.file("pz.ini");
+  write_bytes(path, repeat_sections(1, 3) + terminator(4));
+  Row changed = templ(2);
+  changed[1] = "changed.png";
+  ListWithStep list([&] {
+    write_bytes(path, section(1, templ(1)) + section(2, changed) + terminator(3));
+    // Past any tick of the clocks that stamp files, so that a later look at
+    // the file would see the change.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  });
+  std::ostringstream diagnostics;
+  load_catalogue(list, folder.path(), diagnostics);
+  EXPECT_EQ(rows_of(list), templates(1, 3));
+  EXPECT_EQ(diagnostics.str(), "");
+
+  MemoryTemplateList again;
+  load_catalogue(again, folder.path(), diagnostics);
+  EXPECT_EQ(rows_of(again), (std::vector<Row>{templ(1), changed})) << "the next load reads the file anew";
 }
 
 TEST(CatalogueLoaderTest, BinaryFileEndsWithOneLine) {

@@ -99,6 +99,20 @@ TEST_P(IniCacheChange, LookupAnswersForTheFileOnDisk) {
   EXPECT_EQ(read_ini_value(path, "1", "name"), GetParam().expected) << GetParam().what;
 }
 
+// The kernel stamps changes with the coarse clock, so a change made at once
+// after the file was first read may leave every stamp as it was; the lookup
+// must see it all the same.
+TEST_P(IniCacheChange, LookupSeesAChangeAtOnce) {
+  const TempFolder folder;
+  const std::string path = folder.file("pz.ini");
+  write_bytes(path, "[1]\nname=old\n");
+  set_mtime(path, kFirstTime);
+  ASSERT_EQ(read_ini_value(path, "1", "name"), "old");
+
+  GetParam().apply(folder, path);
+  EXPECT_EQ(read_ini_value(path, "1", "name"), GetParam().expected) << GetParam().what;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Changes, IniCacheChange,
     ::testing::Values(
