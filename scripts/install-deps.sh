@@ -11,6 +11,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-noto-cjk
   xvfb xauth xdotool x11-utils imagemagick python3
   libjpeg-turbo-progs
+  clang clang-format libclang-rt-14-dev
 )
 
 missing=()
