@@ -14,6 +14,7 @@ packages=(
   libjpeg-turbo-progs
   qt6-translations-l10n
   appstream desktop-file-utils man-db groff-base
+  clang clang-format libclang-rt-14-dev
 )
 
 missing=()

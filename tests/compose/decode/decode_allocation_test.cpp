@@ -209,7 +209,8 @@ std::size_t most_held_while(Decode decode) {
 TEST(DecodeAllocation, ShortFilesClaimingHugePicturesFailAndAllocateLittle) {
   for (const auto& [name, bytes] : hostile_inputs()) {
     largest_request = 0;
-    EXPECT_LE(most_held_while([&] { EXPECT_FALSE(decode_picture(bytes).has_value()) << name; }), kLimit) << name;
+    const auto decode = [&bytes = bytes, &name = name] { EXPECT_FALSE(decode_picture(bytes).has_value()) << name; };
+    EXPECT_LE(most_held_while(decode), kLimit) << name;
     EXPECT_LE(largest_request.load(), kLimit) << name;
   }
 }
