@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -34,14 +33,14 @@ TEST(TemplateRowsTest, CellsSetInAnyOrderReadBackAsSet) {
   };
   TemplateRows rows;
   for (int r = 0; r < 3; ++r) ASSERT_EQ(rows.append_row(), r);
-  std::array<std::array<std::string, TemplateRows::kColumns>, 3> expected{};
+  std::vector<std::vector<std::string>> expected(3, std::vector<std::string>(TemplateRows::kColumns));
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const Step& step = steps[i];
     rows.set_cell(step.row, step.column, step.text);
-    expected[step.row][step.column] = step.text;
+    expected[static_cast<std::size_t>(step.row)][static_cast<std::size_t>(step.column)] = step.text;
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < TemplateRows::kColumns; ++c) {
-        EXPECT_EQ(rows.cell(r, c), expected[r][c]) << "after step " << i << ", cell " << r << "," << c;
+        EXPECT_EQ(rows.cell(r, c), expected[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) << "after step " << i << ", cell " << r << "," << c;
       }
     }
   }
