@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "compose/bmp_capture.hpp"
-#include "compose/decode_sharing.hpp"
 #include "compose/text/text_renderer.hpp"
 
 namespace miaoyu::compose {
@@ -27,7 +26,7 @@ bool Board::area_over_cap() const {
 // Only for a drawing area within the cap.
 Raster Board::painted_background() const {
   Raster raster = *Raster::create(area_width(), area_height());
-  paint_background(raster, background_, picture_ ? &*picture_ : nullptr, layout_);
+  paint_background(raster, background_, picture_.pixels().get(), layout_);
   return raster;
 }
 
@@ -52,9 +51,9 @@ Raster& Board::persistent_picture() {
     // picture in fresh memory costs more to fault in than to paint. Tiled,
     // only the rows drawn on need it.
     if (layout_ == PictureLayout::kTile) {
-      paint_tiled_rows(*persistent_, drawn_, background_, picture_ ? &*picture_ : nullptr);
+      paint_tiled_rows(*persistent_, drawn_, background_, picture_.pixels().get());
     } else {
-      paint_background(*persistent_, background_, picture_ ? &*picture_ : nullptr, layout_);
+      paint_background(*persistent_, background_, picture_.pixels().get(), layout_);
     }
     drawn_ = {};
   } else if (!persistent_ || repaint_persistent_) {
@@ -81,26 +80,13 @@ void Board::set_background_colour(Colour colour) {
   restart_from_background();
 }
 
-const std::string& Board::background_picture() const {
-  static const std::string kNone;
-  return picture_bytes_ ? *picture_bytes_ : kNone;
+void Board::set_background_picture(std::string bytes) {
+  set_background_picture(PictureBytes::decoded(std::move(bytes)));
 }
 
-void Board::set_background_picture(std::string bytes) {
-  picture_.reset();
-  // What the board lets go of is most often the last capture. Its decode
-  // was let go just above, so nobody else reads these bytes.
-  if (picture_bytes_ && picture_bytes_.use_count() == 1) recycle_capture(std::move(*picture_bytes_));
-  picture_bytes_.reset();
-  if (!bytes.empty()) {
-    auto kept = std::make_shared<std::string>(std::move(bytes));
-    // Equal bytes just loaded by Load picture are not decoded a second time.
-    SharedDecode decoded = decode_shared(kept);
-    if (decoded->picture) {
-      picture_ = std::shared_ptr<const BackgroundPicture>(decoded, &*decoded->picture);
-      picture_bytes_ = std::move(kept);
-    }
-  }
+void Board::set_background_picture(PictureBytes picture) {
+  if (!picture.decode_known()) picture = picture.with_decode();
+  picture_ = picture.pixels() ? std::move(picture) : PictureBytes();
   restart_from_background();
 }
 
@@ -149,6 +135,26 @@ void Board::draw_text_at(int x, int y, std::string_view text) {
 }
 
 std::string Board::capture_picture() { return encode_bmp24(drawing_target()); }
+
+PictureBytes Board::capture() {
+  const Raster& target = drawing_target();
+  const std::shared_ptr<const BackgroundPicture>& picture = picture_.pixels();
+  // The persistent picture of a board tiled with an opaque picture at least
+  // its size shows the start of that picture's rows wherever it was not drawn
+  // on: the capture shares those and copies only the rows drawn on.
+  const bool over_picture = auto_redraw_ && !area_over_cap() && layout_ == PictureLayout::kTile && picture &&
+                            picture->opaque && !picture->below && picture->width() >= target.width() &&
+                            picture->height() >= target.height();
+  if (!over_picture) return PictureBytes::captured(BackgroundPicture{target.clone(), true});
+  const RowSpan own{std::max(drawn_.first, 0), std::min(drawn_.end, target.height())};
+  Raster rows;
+  if (!own.empty()) {
+    rows = *Raster::create(target.width(), own.end - own.first);
+    std::copy_n(target.row(own.first), rows.pixel_count(), rows.data());
+  }
+  auto below = std::make_shared<const RowsBelow>(RowsBelow{picture, own.first, target.width(), target.height()});
+  return PictureBytes::captured(BackgroundPicture{std::move(rows), true, std::move(below)});
+}
 
 const Raster& Board::screen() { return drawing_target(); }
 

@@ -4,17 +4,17 @@
 
 namespace miaoyu::compose {
 
-Picture::Picture(std::shared_ptr<const OfferedDecode> decoded) : decoded_(std::move(decoded)) {
-  if (decoded_ && decoded_->decode->picture) {
-    width_ = decoded_->decode->picture->width();
-    height_ = decoded_->decode->picture->height();
+Picture::Picture(PictureBytes decoded) : bytes_(std::move(decoded)) {
+  if (const auto& pixels = bytes_.pixels()) {
+    width_ = pixels->width();
+    height_ = pixels->height();
   }
 }
 
 Picture load_picture(const std::string& native_path) {
   std::string bytes = read_file(native_path);
   if (bytes.empty()) return {};
-  return Picture(decode_and_offer(std::move(bytes)));
+  return Picture(PictureBytes::decoded(std::move(bytes)));
 }
 
 }  // namespace miaoyu::compose

@@ -41,7 +41,7 @@ void preview(const catalogue::TemplateList& list, const CaptionBoxes& captions, 
     work_board.set_text_colour(kFace);
     work_board.draw_text_at(x - 1, before(y), text);
   }
-  preview_board.set_background_picture(work_board.capture_picture());
+  preview_board.set_background_picture(work_board.capture());
 }
 
 }  // namespace miaoyu::compose

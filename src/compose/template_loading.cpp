@@ -23,12 +23,14 @@ std::string template_picture_path(const std::string& program_folder, std::string
 void load_template_picture(const catalogue::TemplateList& list, const std::string& program_folder, Board& work_board,
                            Board& preview_board) {
   const std::string path = template_picture_path(program_folder, list.cell_text(list.selected_row(), kUrlColumn));
-  // The handle lives to the end, so both boards reuse its decode.
   const Picture picture = load_picture(path);
   work_board.set_width(picture.width());
   work_board.set_height(picture.height());
-  work_board.set_background_picture(read_file(path));
-  preview_board.set_background_picture(work_board.background_picture());
+  // When the file still holds the bytes Load picture decoded, the work board
+  // takes that decode, and the preview board what the work board holds: one
+  // decode serves all three.
+  work_board.set_background_picture(PictureBytes::reusing(picture.bytes(), read_file(path)));
+  preview_board.set_background_picture(work_board.background_value());
 }
 
 }  // namespace miaoyu::compose

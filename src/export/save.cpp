@@ -1,6 +1,5 @@
 #include "export/save.hpp"
 
-#include "compose/bmp_capture.hpp"
 #include "compose/preview.hpp"
 
 namespace miaoyu::exporting {
@@ -28,10 +27,7 @@ void save(const catalogue::TemplateList& list, const compose::CaptionBoxes& capt
           compose::Board& preview_board, compose::InformationBox& information, DesktopShell& shell,
           const std::string& program_folder, FileCalls& calls) {
   compose::preview(list, captions, work_board, preview_board, information);
-  std::string capture = work_board.capture_picture();
-  const bool written = write_file(export_path(program_folder), capture, calls);
-  compose::recycle_capture(std::move(capture));
-  if (written) {
+  if (write_file(export_path(program_folder), work_board.capture_picture(), calls)) {
     information.show_information(kExported);
     shell.explore_folder(program_folder);
   } else {
