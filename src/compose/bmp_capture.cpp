@@ -58,9 +58,9 @@ std::string encode_rows(int width, int height, Row row) {
   const std::size_t stride = bmp_stride(width);
   const std::size_t image_size = stride * static_cast<std::size_t>(height);
 
-  // Every byte is written below, the header's unused fields and the rows'
-  // padding included, over the zeros resize puts there: writing each byte
-  // once more costs less than leaving the string's memory unset would save.
+  // Made zero-filled (a string cannot be sized without setting its bytes),
+  // so the header's unused fields are zero; every pixel row is written
+  // below, its padding zeroed again with it.
   std::string bytes(kHeaderSize + image_size, '\0');
   char* h = bytes.data();
   h[0] = 'B';
