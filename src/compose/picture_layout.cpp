@@ -1,8 +1,8 @@
 #include "compose/picture_layout.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
