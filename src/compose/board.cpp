@@ -11,6 +11,17 @@ namespace {
 
 int clamp_side(int side) { return std::clamp(side, 0, kMaxBoardSide); }
 
+// Adds `rows` to spans in order and apart, joining those it meets or touches.
+void add_rows(std::vector<RowSpan>& spans, RowSpan rows) {
+  if (rows.empty()) return;
+  auto at = std::find_if(spans.begin(), spans.end(), [&](const RowSpan& s) { return s.end >= rows.first; });
+  while (at != spans.end() && at->first <= rows.end) {
+    rows = rows.joined(*at);
+    at = spans.erase(at);
+  }
+  spans.insert(at, rows);
+}
+
 }  // namespace
 
 Board::Board(PictureLayout layout, int width, int height, Colour background, int dpi)
@@ -51,14 +62,14 @@ Raster& Board::persistent_picture() {
     // picture in fresh memory costs more to fault in than to paint. Tiled,
     // only the rows drawn on need it.
     if (layout_ == PictureLayout::kTile) {
-      paint_tiled_rows(*persistent_, drawn_, background_, picture_.pixels().get());
+      for (const RowSpan rows : drawn_) paint_tiled_rows(*persistent_, rows, background_, picture_.pixels().get());
     } else {
       paint_background(*persistent_, background_, picture_.pixels().get(), layout_);
     }
-    drawn_ = {};
+    drawn_.clear();
   } else if (!persistent_ || repaint_persistent_) {
     persistent_ = painted_background();
-    drawn_ = {};
+    drawn_.clear();
   } else if (persistent_->width() != w || persistent_->height() != h || kept_width_ < w || kept_height_ < h) {
     // The drawing so far is kept; only newly exposed parts show the background.
     Raster laid_out = painted_background();
@@ -67,7 +78,8 @@ Raster& Board::persistent_picture() {
     for (int y = 0; y < keep_h; ++y) std::copy_n(persistent_->row(y), keep_w, laid_out.row(y));
     persistent_ = std::move(laid_out);
     // The kept part may differ from this size's background anywhere.
-    drawn_ = keep_w > 0 ? RowSpan{0, keep_h} : RowSpan{};
+    drawn_.clear();
+    add_rows(drawn_, keep_w > 0 ? RowSpan{0, keep_h} : RowSpan{});
   }
   repaint_persistent_ = false;
   kept_width_ = w;
@@ -131,7 +143,7 @@ Raster& Board::drawing_target() {
 void Board::draw_text_at(int x, int y, std::string_view text) {
   if (text.empty() || area_over_cap()) return;
   const RowSpan changed = TextRenderer::instance().draw_text(drawing_target(), x, y, text, font_, text_colour_, dpi_);
-  if (auto_redraw_) drawn_ = drawn_.joined(changed);
+  if (auto_redraw_) add_rows(drawn_, changed);
 }
 
 std::string Board::capture_picture() { return encode_bmp24(drawing_target()); }
@@ -141,19 +153,26 @@ PictureBytes Board::capture() {
   const std::shared_ptr<const BackgroundPicture>& picture = picture_.pixels();
   // The persistent picture of a board tiled with an opaque picture at least
   // its size shows the start of that picture's rows wherever it was not drawn
-  // on: the capture shares those and copies only the rows drawn on.
+  // on: the capture shares those and copies only the rows drawn on, each run
+  // of them laid over the runs above it.
   const bool over_picture = auto_redraw_ && !area_over_cap() && layout_ == PictureLayout::kTile && picture &&
                             picture->opaque && !picture->below && picture->width() >= target.width() &&
                             picture->height() >= target.height();
   if (!over_picture) return PictureBytes::captured(BackgroundPicture{target.clone(), true});
-  const RowSpan own{std::max(drawn_.first, 0), std::min(drawn_.end, target.height())};
-  Raster rows;
-  if (!own.empty()) {
-    rows = *Raster::create(target.width(), own.end - own.first);
+  const int width = target.width();
+  const int height = target.height();
+  BackgroundPicture capture{Raster(), true, std::make_shared<const RowsBelow>(RowsBelow{picture, 0, width, height})};
+  for (const RowSpan drawn : drawn_) {
+    const RowSpan own{std::max(drawn.first, 0), std::min(drawn.end, height)};
+    if (own.empty()) continue;
+    Raster rows = *Raster::create(width, own.end - own.first);
     std::copy_n(target.row(own.first), rows.pixel_count(), rows.data());
+    std::shared_ptr<const BackgroundPicture> below = picture;
+    if (!capture.pixels.empty()) below = std::make_shared<const BackgroundPicture>(std::move(capture));
+    capture = BackgroundPicture{std::move(rows), true,
+                                std::make_shared<const RowsBelow>(RowsBelow{std::move(below), own.first, width, height})};
   }
-  auto below = std::make_shared<const RowsBelow>(RowsBelow{picture, own.first, target.width(), target.height()});
-  return PictureBytes::captured(BackgroundPicture{std::move(rows), true, std::move(below)});
+  return PictureBytes::captured(std::move(capture));
 }
 
 const Raster& Board::screen() { return drawing_target(); }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compose/text/font_value.hpp"
 #include "compose/picture_bytes.hpp"
@@ -114,9 +115,11 @@ class Board {
   // has kept; the rest shows the background at the next layout.
   int kept_width_ = 0;
   int kept_height_ = 0;
-  // The rows of persistent_ that may differ from the background at its size;
-  // the others show it exactly.
-  RowSpan drawn_;
+  // The rows of persistent_ that may differ from the background at its size,
+  // in order and apart; the others show it exactly. Kept apart, so that
+  // captions at the top and the bottom of a tall picture do not take in
+  // every row between them.
+  std::vector<RowSpan> drawn_;
   // Painted on demand: a board nobody looks at never pays for its screen.
   std::optional<Raster> screen_;
   std::function<void()> on_change_;

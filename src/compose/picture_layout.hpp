@@ -16,8 +16,8 @@ struct BackgroundPicture;
 
 // The rows a capture did not change, shared with the picture they came from.
 struct RowsBelow {
-  std::shared_ptr<const BackgroundPicture> picture;  // whole (no rows below of its own), opaque
-  int first_own = 0;                                        // the capture's own rows start here
+  std::shared_ptr<const BackgroundPicture> picture;  // opaque, at least width x height
+  int first_own = 0;                                 // the capture's own rows start here
   int width = 0;
   int height = 0;
 };
@@ -29,8 +29,9 @@ struct BackgroundPicture {
   Raster pixels;
   bool opaque = true;  // no pixel with alpha below 255: plain copies suffice
   // A capture of a board drawn on over an opaque picture at least the
-  // capture's size keeps only the rows drawn on; every other row is the
-  // start of that row of the picture below, which it shares.
+  // capture's size keeps only a run of rows drawn on; every other row is the
+  // start of that row of the picture below, which it shares: the picture
+  // itself, or the capture's runs before this one.
   std::shared_ptr<const RowsBelow> below = nullptr;
 
   int width() const { return below ? below->width : pixels.width(); }
@@ -39,7 +40,7 @@ struct BackgroundPicture {
   const Pixel* row(int y) const {
     if (!below) return pixels.row(y);
     const int own = y - below->first_own;
-    return own >= 0 && own < pixels.height() ? pixels.row(own) : below->picture->pixels.row(y);
+    return own >= 0 && own < pixels.height() ? pixels.row(own) : below->picture->row(y);
   }
 };
 
