@@ -154,10 +154,13 @@ PictureBytes Board::capture() {
   // The persistent picture of a board tiled with an opaque picture at least
   // its size shows the start of that picture's rows wherever it was not drawn
   // on: the capture shares those and copies only the rows drawn on, each run
-  // of them laid over the runs above it.
+  // of them laid over the picture made of the runs before it. Every row of
+  // the capture is then looked for through its runs, so a board drawn on in
+  // more runs than a few (Preview makes at most three) is copied whole.
+  constexpr std::size_t kMostRuns = 8;
   const bool over_picture = auto_redraw_ && !area_over_cap() && layout_ == PictureLayout::kTile && picture &&
                             picture->opaque && !picture->below && picture->width() >= target.width() &&
-                            picture->height() >= target.height();
+                            picture->height() >= target.height() && drawn_.size() <= kMostRuns;
   if (!over_picture) return PictureBytes::captured(BackgroundPicture{target.clone(), true});
   const int width = target.width();
   const int height = target.height();

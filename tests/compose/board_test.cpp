@@ -302,6 +302,8 @@ TEST(BoardTest, ACaptureHandedOnShowsAsItsBytesDo) {
       {"the board's size, bare", gradient_bmp(60, 90), 60, 90, true, {}},
       {"drawn on above and below the picture", gradient_bmp(60, 90), 60, 90, true, {-10, 80}},
       {"drawn on in three runs apart", gradient_bmp(60, 90), 60, 90, true, {2, 40, 70}},
+      {"drawn on in a dozen runs apart", gradient_bmp(60, 400), 60, 400, true,
+       {0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330, 360}},
       {"larger than the board", gradient_bmp(70, 95), 60, 90, true, {30}},
       {"smaller than the board, tiled", gradient_bmp(25, 30), 60, 90, true, {30}},
       {"translucent", translucent, 60, 90, true, {30}},
