@@ -1,12 +1,12 @@
 // Shrinking a large picture onto the preview board's drawing area (306 x 479):
 // a 12-megapixel (4000 x 3000) opaque picture, the same with translucent
-// pixels, which take the premultiplied path, and the opaque one as a capture
-// read in place, as Preview gives it to the preview board.
+// pixels, which take the premultiplied path, and a capture of the opaque one
+// with a band of rows drawn on, as Preview gives it to the preview board.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <utility>
 
 #include "compose/bmp_capture.hpp"
 #include "compose/picture_layout.hpp"
@@ -41,15 +41,18 @@ void shrink(benchmark::State& state, bool opaque) {
 }
 
 void shrink_capture(benchmark::State& state) {
-  const std::string capture = encode_bmp24(picture(4000, 3000, true).pixels);
-  const BackgroundPicture source{Raster(), true, bgr_rows_in_place(capture)};
+  const auto below = std::make_shared<const BackgroundPicture>(picture(4000, 3000, true));
+  Raster drawn = *Raster::create(4000, 400);
+  drawn.fill(0xFFFFFFFFu);
+  const BackgroundPicture source{std::move(drawn), true,
+                                 std::make_shared<const RowsBelow>(RowsBelow{below, 40, 3998, 2998})};
   Raster area = *Raster::create(306, 479);
   for (auto _ : state) {
     paint_background(area, 0xF0F0F0, &source, PictureLayout::kCentreShrink);
     benchmark::DoNotOptimize(area.data());
   }
   state.counters["source pixels/s"] =
-      benchmark::Counter(4000.0 * 3000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+      benchmark::Counter(3998.0 * 2998.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void capture(benchmark::State& state) {
@@ -57,12 +60,11 @@ void capture(benchmark::State& state) {
   for (auto _ : state) {
     std::string bytes = encode_bmp24(pixels);
     benchmark::DoNotOptimize(bytes.data());
-    recycle_capture(std::move(bytes));
   }
 }
 
 BENCHMARK_CAPTURE(shrink, opaque_4000x3000, true)->Unit(benchmark::kMillisecond);
-BENCHMARK(shrink_capture)->Name("shrink/capture_in_place_4000x3000")->Unit(benchmark::kMillisecond);
+BENCHMARK(shrink_capture)->Name("shrink/capture_over_picture_3998x2998")->Unit(benchmark::kMillisecond);
 BENCHMARK(capture)->Name("capture/4000x3000")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(shrink, translucent_4000x3000, false)->Unit(benchmark::kMillisecond);
 

@@ -52,12 +52,12 @@ def main():
         floor = medians["BM_PreviewThenPlainWrite"]
         for name, ms in medians.items():
             print(f"{name:28s} median {ms:8.1f} ms")
-        print(f"choose / djpeg                 = {choose / djpeg:.2f}  (goal <= 1.3)")
-        print(f"Preview / djpeg                = {preview / djpeg:.2f}  (goal <= 0.5)")
-        print(f"Preview at ratio 2 / djpeg     = {preview_2 / djpeg:.2f}  (goal <= 0.5)")
+        print(f"choose / djpeg                 = {choose / djpeg:.2f}  (goal <= 1.1)")
+        print(f"Preview / djpeg                = {preview / djpeg:.2f}  (goal <= 0.3)")
+        print(f"Preview at ratio 2 / djpeg     = {preview_2 / djpeg:.2f}  (goal <= 0.3)")
         print(f"Preview at ratio 2 / ratio 1   = {preview_2 / preview:.2f}")
         print(f"Preview of 640 x 480           = {small_preview:.2f} ms  (goal < 10)")
-        print(f"Save / (Preview + write+fsync) = {save / floor:.2f}  (goal <= 1.3)")
+        print(f"Save / (Preview + write+fsync) = {save / floor:.2f}  (goal <= 1.1)")
 
         proc = subprocess.Popen([road, "--once", big])
         _, status, usage = os.wait4(proc.pid, 0)
@@ -65,7 +65,8 @@ def main():
             sys.exit("road --once failed")
         peak = usage.ru_maxrss / 1024
         pixels_mb = WIDTH * HEIGHT * 4 / 2**20
-        print(f"peak memory of one road {peak:.1f} MiB, limit 5 x {pixels_mb:.1f} + 60 = {5 * pixels_mb + 60:.1f} MiB")
+        limit = 2.5 * pixels_mb + 40
+        print(f"peak memory of one road {peak:.1f} MiB, limit 2.5 x {pixels_mb:.1f} + 40 = {limit:.1f} MiB")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

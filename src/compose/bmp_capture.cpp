@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
-#include <utility>
 
-#include "compose/raster/huge_pages.hpp"
 #include "compose/raster/row_bands.hpp"
 
 namespace miaoyu::compose {
@@ -54,58 +51,18 @@ void encode_row(const Pixel* in, int width, unsigned char* out, std::size_t stri
   std::fill(o, out + stride, 0);
 }
 
-// Smaller strings come from the allocator's free lists, already faulted in.
-constexpr std::size_t kKeptFrom = std::size_t{4} << 20;
-
-struct KeptBytes {
-  std::mutex mutex;
-  std::string bytes;
-};
-
-KeptBytes& kept() {
-  static KeptBytes instance;
-  return instance;
-}
-
-// `size` bytes, not all of them set: the kept string when that does not
-// waste more than half of it, so that a capture of the last one's size goes
-// into memory already faulted in, and without a pass to clear it first.
-std::string bytes_for(std::size_t size) {
-  std::string bytes;
-  if (size >= kKeptFrom) {
-    const std::lock_guard lock(kept().mutex);
-    const std::size_t capacity = kept().bytes.capacity();
-    if (capacity >= size && capacity / 2 <= size) bytes = std::move(kept().bytes);
-  }
-  if (bytes.capacity() < size) {
-    bytes.reserve(size);
-    advise_huge_pages(bytes.data(), bytes.capacity());
-  }
-  bytes.resize(size);
-  return bytes;
-}
-
-}  // namespace
-
-void recycle_capture(std::string bytes) {
-  if (bytes.capacity() < kKeptFrom) return;
-  std::string older;
-  const std::lock_guard lock(kept().mutex);
-  older = std::exchange(kept().bytes, std::move(bytes));
-}
-
-std::string encode_bmp24(const Raster& raster) {
+// Rows are stored bottom-up: picture row y goes to stored row height - 1 - y.
+template <typename Row>
+std::string encode_rows(int width, int height, Row row) {
   constexpr std::size_t kHeaderSize = 54;
-  const int width = raster.width();
-  const int height = raster.height();
   const std::size_t stride = bmp_stride(width);
   const std::size_t image_size = stride * static_cast<std::size_t>(height);
 
-  // Every byte is written below, the header's unused fields and the rows'
-  // padding included.
-  std::string bytes = bytes_for(kHeaderSize + image_size);
+  // Made zero-filled (a string cannot be sized without setting its bytes),
+  // so the header's unused fields are zero; every pixel row is written
+  // below, its padding zeroed again with it.
+  std::string bytes(kHeaderSize + image_size, '\0');
   char* h = bytes.data();
-  std::fill_n(h, kHeaderSize, '\0');
   h[0] = 'B';
   h[1] = 'M';
   put32(h + 2, static_cast<std::uint32_t>(kHeaderSize + image_size));
@@ -118,13 +75,23 @@ std::string encode_bmp24(const Raster& raster) {
   put32(h + 34, static_cast<std::uint32_t>(image_size));
 
   auto* rows = reinterpret_cast<unsigned char*>(bytes.data() + kHeaderSize);
-  // Rows are stored bottom-up: picture row y goes to stored row height - 1 - y.
-  for_row_bands(height, raster.pixel_count(), [&](int first, int end) {
+  const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  for_row_bands(height, pixels, [&](int first, int end) {
     for (int y = first; y < end; ++y) {
-      encode_row(raster.row(y), width, rows + stride * static_cast<std::size_t>(height - 1 - y), stride);
+      encode_row(row(y), width, rows + stride * static_cast<std::size_t>(height - 1 - y), stride);
     }
   });
   return bytes;
+}
+
+}  // namespace
+
+std::string encode_bmp24(const Raster& raster) {
+  return encode_rows(raster.width(), raster.height(), [&](int y) { return raster.row(y); });
+}
+
+std::string encode_bmp24(const BackgroundPicture& picture) {
+  return encode_rows(picture.width(), picture.height(), [&](int y) { return picture.row(y); });
 }
 
 }  // namespace miaoyu::compose

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "compose/picture_layout.hpp"
 #include "compose/raster/raster.hpp"
 
 namespace miaoyu::compose {
@@ -14,10 +15,7 @@ constexpr std::size_t bmp_stride(int width) { return (24 * static_cast<std::size
 // then the rows bottom first, padding bytes zero. Nothing follows the rows.
 std::string encode_bmp24(const Raster& raster);
 
-// Captures are large and come one after another, each replacing the last as
-// a board's picture. Bytes handed back here when let go of are kept, and the
-// next capture they fit is written into their memory, already faulted in,
-// rather than into fresh memory.
-void recycle_capture(std::string bytes);
+// The same for a picture's rows, however it holds them.
+std::string encode_bmp24(const BackgroundPicture& picture);
 
 }  // namespace miaoyu::compose

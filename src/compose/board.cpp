@@ -4,13 +4,23 @@
 #include <cstdint>
 
 #include "compose/bmp_capture.hpp"
-#include "compose/decode_sharing.hpp"
 #include "compose/text/text_renderer.hpp"
 
 namespace miaoyu::compose {
 namespace {
 
 int clamp_side(int side) { return std::clamp(side, 0, kMaxBoardSide); }
+
+// Adds `rows` to spans in order and apart, joining those it meets or touches.
+void add_rows(std::vector<RowSpan>& spans, RowSpan rows) {
+  if (rows.empty()) return;
+  auto at = std::find_if(spans.begin(), spans.end(), [&](const RowSpan& s) { return s.end >= rows.first; });
+  while (at != spans.end() && at->first <= rows.end) {
+    rows = rows.joined(*at);
+    at = spans.erase(at);
+  }
+  spans.insert(at, rows);
+}
 
 }  // namespace
 
@@ -27,7 +37,7 @@ bool Board::area_over_cap() const {
 // Only for a drawing area within the cap.
 Raster Board::painted_background() const {
   Raster raster = *Raster::create(area_width(), area_height());
-  paint_background(raster, background_, picture_ ? &*picture_ : nullptr, layout_);
+  paint_background(raster, background_, picture_.pixels().get(), layout_);
   return raster;
 }
 
@@ -52,14 +62,14 @@ Raster& Board::persistent_picture() {
     // picture in fresh memory costs more to fault in than to paint. Tiled,
     // only the rows drawn on need it.
     if (layout_ == PictureLayout::kTile) {
-      paint_tiled_rows(*persistent_, drawn_, background_, picture_ ? &*picture_ : nullptr);
+      for (const RowSpan rows : drawn_) paint_tiled_rows(*persistent_, rows, background_, picture_.pixels().get());
     } else {
-      paint_background(*persistent_, background_, picture_ ? &*picture_ : nullptr, layout_);
+      paint_background(*persistent_, background_, picture_.pixels().get(), layout_);
     }
-    drawn_ = {};
+    drawn_.clear();
   } else if (!persistent_ || repaint_persistent_) {
     persistent_ = painted_background();
-    drawn_ = {};
+    drawn_.clear();
   } else if (persistent_->width() != w || persistent_->height() != h || kept_width_ < w || kept_height_ < h) {
     // The drawing so far is kept; only newly exposed parts show the background.
     Raster laid_out = painted_background();
@@ -68,7 +78,8 @@ Raster& Board::persistent_picture() {
     for (int y = 0; y < keep_h; ++y) std::copy_n(persistent_->row(y), keep_w, laid_out.row(y));
     persistent_ = std::move(laid_out);
     // The kept part may differ from this size's background anywhere.
-    drawn_ = keep_w > 0 ? RowSpan{0, keep_h} : RowSpan{};
+    drawn_.clear();
+    add_rows(drawn_, keep_w > 0 ? RowSpan{0, keep_h} : RowSpan{});
   }
   repaint_persistent_ = false;
   kept_width_ = w;
@@ -81,26 +92,13 @@ void Board::set_background_colour(Colour colour) {
   restart_from_background();
 }
 
-const std::string& Board::background_picture() const {
-  static const std::string kNone;
-  return picture_bytes_ ? *picture_bytes_ : kNone;
+void Board::set_background_picture(std::string bytes) {
+  set_background_picture(PictureBytes::decoded(std::move(bytes)));
 }
 
-void Board::set_background_picture(std::string bytes) {
-  picture_.reset();
-  // What the board lets go of is most often the last capture. Its decode
-  // was let go just above, so nobody else reads these bytes.
-  if (picture_bytes_ && picture_bytes_.use_count() == 1) recycle_capture(std::move(*picture_bytes_));
-  picture_bytes_.reset();
-  if (!bytes.empty()) {
-    auto kept = std::make_shared<std::string>(std::move(bytes));
-    // Equal bytes just loaded by Load picture are not decoded a second time.
-    SharedDecode decoded = decode_shared(kept);
-    if (decoded->picture) {
-      picture_ = std::shared_ptr<const BackgroundPicture>(decoded, &*decoded->picture);
-      picture_bytes_ = std::move(kept);
-    }
-  }
+void Board::set_background_picture(PictureBytes picture) {
+  if (!picture.decode_known()) picture = picture.with_decode();
+  picture_ = picture.pixels() ? std::move(picture) : PictureBytes();
   restart_from_background();
 }
 
@@ -149,13 +147,43 @@ void Board::draw_text_at(int x, int y, std::string_view text) {
   if (text.empty() || area_over_cap()) return;
   const RowSpan changed = TextRenderer::instance().draw_text(drawing_target(), x, y, text, font_, text_colour_, dpi_);
   if (auto_redraw_) {
-    drawn_ = drawn_.joined(changed);
+    add_rows(drawn_, changed);
   } else {
     screen_drawn_on_ = true;
   }
 }
 
 std::string Board::capture_picture() { return encode_bmp24(drawing_target()); }
+
+PictureBytes Board::capture() {
+  const Raster& target = drawing_target();
+  const std::shared_ptr<const BackgroundPicture>& picture = picture_.pixels();
+  // The persistent picture of a board tiled with an opaque picture at least
+  // its size shows the start of that picture's rows wherever it was not drawn
+  // on: the capture shares those and copies only the rows drawn on, each run
+  // of them laid over the picture made of the runs before it. Every row of
+  // the capture is then looked for through its runs, so a board drawn on in
+  // more runs than a few (Preview makes at most three) is copied whole.
+  constexpr std::size_t kMostRuns = 8;
+  const bool over_picture = auto_redraw_ && !area_over_cap() && layout_ == PictureLayout::kTile && picture &&
+                            picture->opaque && !picture->below && picture->width() >= target.width() &&
+                            picture->height() >= target.height() && drawn_.size() <= kMostRuns;
+  if (!over_picture) return PictureBytes::captured(BackgroundPicture{target.clone(), true});
+  const int width = target.width();
+  const int height = target.height();
+  BackgroundPicture capture{Raster(), true, std::make_shared<const RowsBelow>(RowsBelow{picture, 0, width, height})};
+  for (const RowSpan drawn : drawn_) {
+    const RowSpan own{std::max(drawn.first, 0), std::min(drawn.end, height)};
+    if (own.empty()) continue;
+    Raster rows = *Raster::create(width, own.end - own.first);
+    std::copy_n(target.row(own.first), rows.pixel_count(), rows.data());
+    std::shared_ptr<const BackgroundPicture> below = picture;
+    if (!capture.pixels.empty()) below = std::make_shared<const BackgroundPicture>(std::move(capture));
+    capture = BackgroundPicture{std::move(rows), true,
+                                std::make_shared<const RowsBelow>(RowsBelow{std::move(below), own.first, width, height})};
+  }
+  return PictureBytes::captured(std::move(capture));
+}
 
 const Raster& Board::screen() { return drawing_target(); }
 
@@ -165,12 +193,13 @@ std::optional<Raster> Board::background_at(int device_width, int device_height) 
   // in device pixels. One the device's area holds whole would stay at its
   // natural size there and so fill fewer board pixels than on a plain
   // screen; a tiled picture likewise. Those are shown enlarged instead.
-  if (picture_ && (layout_ != PictureLayout::kCentreShrink ||
-                   (picture_->width() <= device_width && picture_->height() <= device_height))) {
+  const BackgroundPicture* picture = picture_.pixels().get();
+  if (picture && (layout_ != PictureLayout::kCentreShrink ||
+                  (picture->width() <= device_width && picture->height() <= device_height))) {
     return std::nullopt;
   }
   std::optional<Raster> raster = Raster::create(device_width, device_height);
-  if (raster) paint_background(*raster, background_, picture_ ? &*picture_ : nullptr, layout_);
+  if (raster) paint_background(*raster, background_, picture, layout_);
   return raster;
 }
 

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compose/text/font_value.hpp"
+#include "compose/picture_bytes.hpp"
 #include "compose/picture_layout.hpp"
 #include "compose/raster/raster.hpp"
 
@@ -36,8 +38,13 @@ class Board {
   // Keeps a copy of the bytes and repaints. Bytes that do not decode are
   // dropped by that paint, so reading back gives "". With auto-redraw on,
   // the persistent picture starts afresh from the background.
-  const std::string& background_picture() const;
+  const std::string& background_picture() const { return picture_.bytes(); }
   void set_background_picture(std::string bytes);
+  // The same for bytes handed on as a value: their pixels are used when
+  // known, and the bytes decoded otherwise.
+  void set_background_picture(PictureBytes picture);
+  // What the board keeps: empty, or bytes with their pixels.
+  const PictureBytes& background_value() const { return picture_; }
 
   bool auto_redraw() const { return auto_redraw_; }
   void set_auto_redraw(bool on);
@@ -58,6 +65,8 @@ class Board {
   // The persistent picture as BMP bytes, or with auto-redraw off the board's
   // current appearance.
   std::string capture_picture();
+  // The same picture as a value whose bytes are made when asked for.
+  PictureBytes capture();
 
   // What the board's widget paints inside the frame: at least 1 x 1, of the
   // drawing area's size otherwise.
@@ -101,11 +110,9 @@ class Board {
   Colour background_;
   Colour text_colour_ = 0x000000;
   FontValue font_;
-  // Shared only with the picture's decode, when that reads them in place.
-  std::shared_ptr<std::string> picture_bytes_;
-  // Immutable, and shared with the other board and Load picture when they
-  // were given the same bytes.
-  std::shared_ptr<const BackgroundPicture> picture_;
+  // Empty, or bytes whose pixels are known: shared with whoever handed
+  // them on, or is handed them.
+  PictureBytes picture_;
   bool auto_redraw_ = false;
   // Made when first needed, so that a size held only between setting the
   // Width and the Height never costs a raster. Empty while auto-redraw is off
@@ -117,9 +124,11 @@ class Board {
   // has kept; the rest shows the background at the next layout.
   int kept_width_ = 0;
   int kept_height_ = 0;
-  // The rows of persistent_ that may differ from the background at its size;
-  // the others show it exactly.
-  RowSpan drawn_;
+  // The rows of persistent_ that may differ from the background at its size,
+  // in order and apart; the others show it exactly. Kept apart, so that
+  // captions at the top and the bottom of a tall picture do not take in
+  // every row between them.
+  std::vector<RowSpan> drawn_;
   // Painted on demand: a board nobody looks at never pays for its screen.
   std::optional<Raster> screen_;
   // Text was drawn on screen_ with auto-redraw off.

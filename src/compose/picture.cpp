@@ -5,10 +5,10 @@
 
 namespace miaoyu::compose {
 
-Picture::Picture(std::shared_ptr<const OfferedDecode> decoded) : decoded_(std::move(decoded)) {
-  if (decoded_ && decoded_->decode->picture) {
-    width_ = decoded_->decode->picture->width();
-    height_ = decoded_->decode->picture->height();
+Picture::Picture(PictureBytes decoded) : bytes_(std::move(decoded)) {
+  if (const auto& pixels = bytes_.pixels()) {
+    width_ = pixels->width();
+    height_ = pixels->height();
   }
 }
 
@@ -16,7 +16,7 @@ Picture load_picture(const std::string& native_path) {
   // A file in no picture format is turned down on its first bytes.
   std::string bytes = read_file_if_start(native_path, kSniffBytes, starts_like_picture);
   if (bytes.empty()) return {};
-  return Picture(decode_and_offer(std::move(bytes)));
+  return Picture(PictureBytes::decoded(std::move(bytes)));
 }
 
 }  // namespace miaoyu::compose

@@ -1,25 +1,26 @@
-// Load picture: the picture a file holds, kept only for its size.
+// Load picture: the picture a file holds, for its size, and its decode for
+// whoever is given the same bytes next.
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "compose/decode_sharing.hpp"
+#include "compose/picture_bytes.hpp"
 
 namespace miaoyu::compose {
 
 class Picture {
  public:
   Picture() = default;  // the failed load
-  // While the handle lives, boards given the same bytes reuse its decode.
-  explicit Picture(std::shared_ptr<const OfferedDecode> decoded);
+  explicit Picture(PictureBytes decoded);
 
   bool loaded() const { return width_ > 0; }
   int width() const { return width_; }
   int height() const { return height_; }
+  // The bytes loaded and their decode.
+  const PictureBytes& bytes() const { return bytes_; }
 
  private:
-  std::shared_ptr<const OfferedDecode> decoded_;
+  PictureBytes bytes_;
   int width_ = 0;
   int height_ = 0;
 };

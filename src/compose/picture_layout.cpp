@@ -1,6 +1,7 @@
 #include "compose/picture_layout.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -30,30 +31,11 @@ void copy_row(Pixel* out, const Pixel* in, int count, bool opaque, Pixel backgro
   for (int i = 0; i < count; ++i) out[i] = blend_over(in[i], background);
 }
 
-// A picture's rows as pixels: a raster's own, or a row read in place made
-// into pixels in a row of scratch, valid until the next row is asked for.
-class PixelRows {
- public:
-  explicit PixelRows(const BackgroundPicture& picture) : picture_(picture) {
-    if (picture.in_place) scratch_.resize(static_cast<std::size_t>(picture.width()));
-  }
-  const Pixel* operator()(int y) {
-    if (!picture_.in_place) return picture_.pixels.row(y);
-    decode_bgr_row(picture_.in_place->row(y), scratch_.data(), picture_.in_place->width);
-    return scratch_.data();
-  }
-
- private:
-  const BackgroundPicture& picture_;
-  std::vector<Pixel> scratch_;
-};
-
 void paint_tiled(Raster& target, RowSpan rows, const BackgroundPicture& picture, Pixel background) {
-  PixelRows source(picture);
   const int width = picture.width();
   const int height = picture.height();
   for (int y = rows.first; y < rows.end; ++y) {
-    const Pixel* in = source(y % height);
+    const Pixel* in = picture.row(y % height);
     Pixel* out = target.row(y);
     for (int x = 0; x < target.width(); x += width) {
       copy_row(out + x, in, std::min(width, target.width() - x), picture.opaque, background);
@@ -143,7 +125,6 @@ Pixel averaged(const std::uint64_t* sum, const RoundedDivision& full, bool with_
 // average is then laid over the background colour.
 void paint_shrunk_translucent(Raster& target, const BackgroundPicture& picture, const Placement& at, Pixel background) {
   constexpr std::size_t n = 4;
-  PixelRows source_row(picture);
   const std::vector<Span> columns = spans(picture.width(), at.width);
   const std::vector<Span> rows = spans(picture.height(), at.height);
   const auto width = static_cast<std::size_t>(at.width);
@@ -163,7 +144,7 @@ void paint_shrunk_translucent(Raster& target, const BackgroundPicture& picture, 
   const auto shrink_row = [&](int sy) {
     if (sy == shrunk) return;
     shrunk = sy;
-    const Pixel* in = source_row(sy);
+    const Pixel* in = picture.row(sy);
     const auto inner_weight = static_cast<std::uint64_t>(at.width);
     for (std::size_t c = 0; c < width; ++c) {
       const Span& s = columns[c];
@@ -198,132 +179,32 @@ void paint_shrunk_translucent(Raster& target, const BackgroundPicture& picture, 
   }
 }
 
-// Adds `rows` rows of opaque pixels from `in` on, `step` pixels apart, to the
-// packed column sums: blue and red in the low and high halves of rb, green in
-// bits 8 to 23 of g; the caller keeps each 16-bit lane from overflowing.
-// Four columns at a time in the compiler's portable vectors, which become
-// SIMD where the target has it, their sums kept in registers down all the
-// rows.
-void add_packed_rows(const Pixel* in, std::size_t step, int rows, std::uint32_t* rb, std::uint32_t* g,
-                     std::size_t count) {
-  using Lanes = std::uint32_t __attribute__((vector_size(16)));
-  constexpr std::size_t kLanes = sizeof(Lanes) / sizeof(std::uint32_t);
-  const Lanes rb_mask = {0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu};
-  const Lanes g_mask = {0x0000FF00u, 0x0000FF00u, 0x0000FF00u, 0x0000FF00u};
-  std::size_t x = 0;
-  for (; x + kLanes <= count; x += kLanes) {
-    Lanes sum_rb, sum_g;
-    std::memcpy(&sum_rb, rb + x, sizeof sum_rb);
-    std::memcpy(&sum_g, g + x, sizeof sum_g);
-    const Pixel* p = in + x;
-    for (int r = 0; r < rows; ++r, p += step) {
-      Lanes pixels;
-      std::memcpy(&pixels, p, sizeof pixels);
-      sum_rb += pixels & rb_mask;
-      sum_g += pixels & g_mask;
-    }
-    std::memcpy(rb + x, &sum_rb, sizeof sum_rb);
-    std::memcpy(g + x, &sum_g, sizeof sum_g);
-  }
-  for (; x < count; ++x) {
-    const Pixel* p = in + x;
-    for (int r = 0; r < rows; ++r, p += step) {
-      rb[x] += *p & 0x00FF00FFu;
-      g[x] += *p & 0x0000FF00u;
-    }
-  }
-}
-
 // The sums down the source columns for one target row of an opaque
-// picture, three per column (blue, green, red), each source row weighted by
-// the part of it inside: the span's first_weight for its first row,
-// `inner_weight` for every one after it up to the last, and last_weight for
-// that one. RasterColumns sums them from a raster of pixels.
-class RasterColumns {
+// picture, one per byte of a row (blue, green, red and the unused alpha of
+// each pixel), each source row weighted by the part of it inside: the span's
+// first_weight for its first row, `inner_weight` for every one after it up to
+// the last, and last_weight for that one. Sum is 32 bits wide when the sums of
+// every target row fit (255 times the picture's height does), 64 otherwise.
+// Rows that weigh the same are summed unweighted first in 16-bit lanes, a
+// strip of columns at a time down all of them, held in registers; everything
+// goes sixteen bytes at a time in the compiler's portable vectors, which
+// become SIMD where the target has it.
+template <typename Sum>
+class ColumnSums {
  public:
-  explicit RasterColumns(const Raster& source)
-      : source_(source),
-        width_(static_cast<std::size_t>(source.width())),
-        packed_rb_(width_),
-        packed_g_(width_),
-        down_(3 * width_) {}
+  explicit ColumnSums(const BackgroundPicture& source)
+      : source_(source), bytes_(4 * static_cast<std::size_t>(source.width())), sums_(bytes_), rows_(kRowsPerRun) {}
 
   // Calls visit(sums) with the target row's sums, valid during the call.
   template <typename Visit>
   void sum_down(const Span& rows, std::uint64_t inner_weight, Visit visit) {
-    std::uint64_t* down = down_.data();
-    std::fill(down_.begin(), down_.end(), 0);
-    add_row(rows.first, rows.first_weight, down);
-    add_inner_rows(rows.first + 1, rows.inner, inner_weight, down);
-    if (rows.last_weight != 0) add_row(rows.first + rows.inner + 1, rows.last_weight, down);
-    visit(static_cast<const std::uint64_t*>(down));
-  }
-
- private:
-  // 16-bit lanes hold the sum of 257 rows of 8-bit values; flushed before.
-  static constexpr int kRowsPerFlush = 256;
-
-  void add_row(int sy, std::uint64_t weight, std::uint64_t* down) const {
-    const Pixel* in = source_.row(sy);
-    for (std::size_t x = 0; x < width_; ++x) {
-      down[3 * x] += (in[x] & 0xFF) * weight;
-      down[3 * x + 1] += (in[x] >> 8 & 0xFF) * weight;
-      down[3 * x + 2] += (in[x] >> 16 & 0xFF) * weight;
-    }
-  }
-
-  // Rows that all weigh the same are added unweighted first, in packed lanes
-  // (blue and red in the halves of one word, green in another).
-  void add_inner_rows(int first, int count, std::uint64_t weight, std::uint64_t* down) {
-    for (int i = 0; i < count; i += kRowsPerFlush) {
-      const int rows = std::min(count - i, kRowsPerFlush);
-      add_packed_rows(source_.row(first + i), width_, rows, packed_rb_.data(), packed_g_.data(), width_);
-      for (std::size_t x = 0; x < width_; ++x) {
-        down[3 * x] += (packed_rb_[x] & 0xFFFF) * weight;
-        down[3 * x + 1] += (packed_g_[x] >> 8) * weight;
-        down[3 * x + 2] += (packed_rb_[x] >> 16) * weight;
-      }
-      std::fill(packed_rb_.begin(), packed_rb_.end(), 0);
-      std::fill(packed_g_.begin(), packed_g_.end(), 0);
-    }
-  }
-
-  const Raster& source_;
-  std::size_t width_;
-  std::vector<std::uint32_t> packed_rb_;
-  std::vector<std::uint32_t> packed_g_;
-  std::vector<std::uint64_t> down_;
-};
-
-// From rows of blue, green, red bytes read in place, which are laid out as
-// the sums are: byte i of a row adds to sum i. The sums are kept in 32-bit
-// lanes, and spilled into 64-bit ones only for pictures too tall for them.
-// Unweighted rows are summed in 16-bit lanes first, a strip of columns at a
-// time down all of them, held in registers. Everything goes sixteen bytes at
-// a time in the compiler's portable vectors, which become SIMD where the
-// target has it.
-class BgrColumns {
- public:
-  explicit BgrColumns(const BgrRows& source)
-      : source_(source), bytes_(3 * static_cast<std::size_t>(source.width)), sum32_(bytes_) {}
-
-  // Calls visit(sums) with the target row's sums, valid during the call.
-  template <typename Visit>
-  void sum_down(const Span& rows, std::uint64_t inner_weight, Visit visit) {
-    std::fill(sum32_.begin(), sum32_.end(), 0);
-    weight32_ = 0;
-    spilled_ = false;
+    std::fill(sums_.begin(), sums_.end(), 0);
     add_rows(rows.first, 1, rows.first_weight);
-    for (int i = 0; i < rows.inner; i += kRowsPerFlush) {
-      add_rows(rows.first + 1 + i, std::min(rows.inner - i, kRowsPerFlush), inner_weight);
+    for (int i = 0; i < rows.inner; i += kRowsPerRun) {
+      add_rows(rows.first + 1 + i, std::min(rows.inner - i, kRowsPerRun), inner_weight);
     }
     if (rows.last_weight != 0) add_rows(rows.first + rows.inner + 1, 1, rows.last_weight);
-    if (!spilled_) {
-      visit(static_cast<const std::uint32_t*>(sum32_.data()));
-      return;
-    }
-    spill();
-    visit(static_cast<const std::uint64_t*>(sum64_.data()));
+    visit(static_cast<const Sum*>(sums_.data()));
   }
 
  private:
@@ -331,21 +212,19 @@ class BgrColumns {
   using Longs4 = std::uint32_t __attribute__((vector_size(16)));
   // Bytes of a strip of columns summed down at once.
   static constexpr std::size_t kStrip = 32;
-  // 16-bit lanes hold the sum of 257 rows of 8-bit values; 32-bit lanes
-  // the sum of 8-bit values weighing 2^24 in all.
-  static constexpr int kRowsPerFlush = 256;
-  static constexpr std::uint64_t kMaxWeight32 = std::uint64_t{1} << 24;
+  // 16-bit lanes hold the sum of 257 rows of 8-bit values.
+  static constexpr int kRowsPerRun = 256;
 
-  // sum32 += weight * (the sum of `count` rows from `first` on), count <= kRowsPerFlush.
+  // sums += weight * (the sum of `count` rows from `first` on), count <= kRowsPerRun.
   void add_rows(int first, int count, std::uint64_t weight) {
-    if (weight32_ + weight * static_cast<std::uint64_t>(count) > kMaxWeight32) spill();
-    weight32_ += weight * static_cast<std::uint64_t>(count);
-    const auto w = static_cast<std::uint32_t>(weight);
-    const Longs4 weights = {w, w, w, w};
+    // Each row's own pointer: a picture's rows need not follow one another.
+    for (int r = 0; r < count; ++r) {
+      rows_[static_cast<std::size_t>(r)] = reinterpret_cast<const std::uint8_t*>(source_.row(first + r));
+    }
+    const std::uint8_t* const* rows = rows_.data();
+    const auto w = static_cast<Sum>(weight);
     const Words8 low_bytes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    const std::uint8_t* top = source_.row(first);
-    const std::ptrdiff_t step = source_.step;
-    std::uint32_t* sum = sum32_.data();
+    Sum* sum = sums_.data();
     std::size_t i = 0;
     for (; i + kStrip <= bytes_; i += kStrip) {
       // Sixteen bytes a load, taken as eight 16-bit words: the even bytes
@@ -353,9 +232,7 @@ class BgrColumns {
       // so that they stay in registers down the rows.
       Words8 even0 = {}, odd0 = {}, even1 = {}, odd1 = {};
       for (int r = 0; r < count; ++r) {
-        // Formed afresh for each row: a pointer stepped past the last one
-        // would point outside the bytes.
-        const std::uint8_t* p = top + r * step + i;
+        const std::uint8_t* p = rows[r] + i;
         Words8 words0, words1;
         std::memcpy(&words0, p, sizeof words0);
         std::memcpy(&words1, p + 16, sizeof words1);
@@ -364,53 +241,52 @@ class BgrColumns {
         even1 += words1 & low_bytes;
         odd1 += words1 >> 8;
       }
-      add_weighted(even0, odd0, sum + i, weights);
-      add_weighted(even1, odd1, sum + i + 16, weights);
+      add_weighted(even0, odd0, sum + i, w);
+      add_weighted(even1, odd1, sum + i + 16, w);
     }
     for (; i < bytes_; ++i) {
-      std::uint32_t column = 0;
-      for (int r = 0; r < count; ++r) column += top[r * step + static_cast<std::ptrdiff_t>(i)];
+      Sum column = 0;
+      for (int r = 0; r < count; ++r) column += rows[r][i];
       sum[i] += column * w;
     }
   }
 
-  // sum[0..15] += weights * the sums of sixteen bytes, split by add_rows
+  // sum[0..15] += weight * the sums of sixteen bytes, split by add_rows
   // into those of the even and of the odd ones.
-  static void add_weighted(Words8 even, Words8 odd, std::uint32_t* sum, Longs4 weights) {
-    const Words8 zero = {};
-    const Words8 in_order[2] = {__builtin_shufflevector(even, odd, 0, 8, 1, 9, 2, 10, 3, 11),
-                                __builtin_shufflevector(even, odd, 4, 12, 5, 13, 6, 14, 7, 15)};
-    for (int half = 0; half < 2; ++half) {
-      const Words8 words = in_order[half];
-      const Longs4 longs[2] = {
-          reinterpret_cast<Longs4>(__builtin_shufflevector(words, zero, 0, 8, 1, 9, 2, 10, 3, 11)),
-          reinterpret_cast<Longs4>(__builtin_shufflevector(words, zero, 4, 12, 5, 13, 6, 14, 7, 15))};
-      for (int quarter = 0; quarter < 2; ++quarter) {
-        std::uint32_t* at = sum + 8 * half + 4 * quarter;
-        Longs4 out;
-        std::memcpy(&out, at, sizeof out);
-        out += longs[quarter] * weights;
-        std::memcpy(at, &out, sizeof out);
+  static void add_weighted(Words8 even, Words8 odd, Sum* sum, Sum weight) {
+    if constexpr (sizeof(Sum) == 8) {
+      std::uint16_t e[8], o[8];
+      std::memcpy(e, &even, sizeof e);
+      std::memcpy(o, &odd, sizeof o);
+      for (int k = 0; k < 8; ++k) {
+        sum[2 * k] += e[k] * weight;
+        sum[2 * k + 1] += o[k] * weight;
+      }
+    } else {
+      const Longs4 weights = {weight, weight, weight, weight};
+      const Words8 zero = {};
+      const Words8 in_order[2] = {__builtin_shufflevector(even, odd, 0, 8, 1, 9, 2, 10, 3, 11),
+                                  __builtin_shufflevector(even, odd, 4, 12, 5, 13, 6, 14, 7, 15)};
+      for (int half = 0; half < 2; ++half) {
+        const Words8 words = in_order[half];
+        const Longs4 longs[2] = {
+            reinterpret_cast<Longs4>(__builtin_shufflevector(words, zero, 0, 8, 1, 9, 2, 10, 3, 11)),
+            reinterpret_cast<Longs4>(__builtin_shufflevector(words, zero, 4, 12, 5, 13, 6, 14, 7, 15))};
+        for (int quarter = 0; quarter < 2; ++quarter) {
+          Sum* at = sum + 8 * half + 4 * quarter;
+          Longs4 out;
+          std::memcpy(&out, at, sizeof out);
+          out += longs[quarter] * weights;
+          std::memcpy(at, &out, sizeof out);
+        }
       }
     }
   }
 
-  // sum64 += sum32, which starts again from nothing.
-  void spill() {
-    if (!spilled_) sum64_.assign(bytes_, 0);
-    spilled_ = true;
-    for (std::size_t i = 0; i < bytes_; ++i) sum64_[i] += sum32_[i];
-    std::fill(sum32_.begin(), sum32_.end(), 0);
-    weight32_ = 0;
-  }
-
-  const BgrRows& source_;
+  const BackgroundPicture& source_;
   std::size_t bytes_;
-  std::vector<std::uint32_t> sum32_;
-  std::uint64_t weight32_ = 0;
-  // Only for pictures too tall for sum32 alone.
-  std::vector<std::uint64_t> sum64_;
-  bool spilled_ = false;
+  std::vector<Sum> sums_;
+  std::vector<const std::uint8_t*> rows_;
 };
 
 // The same averages for a picture without translucent pixels, summed in the
@@ -419,29 +295,30 @@ class BgrColumns {
 // the compiler can do several at a time; across afterwards, on one row of
 // column sums per target row. The integer sums, and so the pixels, are those
 // of the translucent path with every alpha 255.
-template <typename MakeColumns>
-void paint_shrunk_opaque(Raster& target, MakeColumns make_columns, int source_width, int source_height,
-                         const Placement& at, Pixel background) {
+template <typename Sum>
+void paint_shrunk_opaque(Raster& target, const BackgroundPicture& picture, const Placement& at, Pixel background) {
+  const int source_width = picture.width();
+  const int source_height = picture.height();
   const std::vector<Span> columns = spans(source_width, at.width);
   const std::vector<Span> rows = spans(source_height, at.height);
   const RoundedDivision full(static_cast<std::uint64_t>(source_width) * static_cast<std::uint64_t>(source_height));
 
   // Target rows in bands, each band summing down with sums of its own.
   for_row_bands(at.height, full.divisor(), [&](int first_row, int end_row) {
-    auto columns_down = make_columns();
+    ColumnSums<Sum> columns_down(picture);
     const auto inner_weight_across = static_cast<std::uint64_t>(at.width);
     for (int dy = first_row; dy < end_row; ++dy) {
       Pixel* out = target.row(at.y + dy) + at.x;
-      // `down` holds the weighted sums down each source column: blue, green, red.
+      // `down` holds the weighted sums down each source column: blue, green, red, alpha.
       columns_down.sum_down(rows[static_cast<std::size_t>(dy)], static_cast<std::uint64_t>(at.height),
                             [&](const auto* down) {
         for (std::size_t dx = 0; dx < static_cast<std::size_t>(at.width); ++dx) {
           const Span& c = columns[dx];
-          const auto* first = &down[3 * static_cast<std::size_t>(c.first)];
+          const auto* first = &down[4 * static_cast<std::size_t>(c.first)];
           // Summed in locals, which stay in registers, rather than in the array.
           std::uint64_t blue = 0, green = 0, red = 0;
-          const auto* inner = first + 3;
-          for (int i = 0; i < c.inner; ++i, inner += 3) {
+          const auto* inner = first + 4;
+          for (int i = 0; i < c.inner; ++i, inner += 4) {
             blue += inner[0];
             green += inner[1];
             red += inner[2];
@@ -501,16 +378,14 @@ void paint_background(Raster& target, Colour background, const BackgroundPicture
   const Placement at = centre_shrink_placement(target.width(), target.height(), picture->width(), picture->height());
   if (at.width <= 0 || at.height <= 0) return;
   if (at.width == picture->width() && at.height == picture->height()) {
-    PixelRows source(*picture);
     for (int y = 0; y < at.height; ++y) {
-      copy_row(target.row(at.y + y) + at.x, source(y), at.width, picture->opaque, back);
+      copy_row(target.row(at.y + y) + at.x, picture->row(y), at.width, picture->opaque, back);
     }
-  } else if (picture->in_place) {
-    const BgrRows& rows = *picture->in_place;
-    paint_shrunk_opaque(target, [&] { return BgrColumns(rows); }, picture->width(), picture->height(), at, back);
+  } else if (picture->opaque && 255 * static_cast<std::uint64_t>(picture->height()) <= UINT32_MAX) {
+    // Every target row's sums weigh as much as the picture has rows.
+    paint_shrunk_opaque<std::uint32_t>(target, *picture, at, back);
   } else if (picture->opaque) {
-    const Raster& pixels = picture->pixels;
-    paint_shrunk_opaque(target, [&] { return RasterColumns(pixels); }, picture->width(), picture->height(), at, back);
+    paint_shrunk_opaque<std::uint64_t>(target, *picture, at, back);
   } else {
     paint_shrunk_translucent(target, *picture, at, back);
   }

@@ -42,7 +42,7 @@ void preview(const catalogue::TemplateList& list, const CaptionBoxes& captions, 
     work_board.set_text_colour(kFace);
     work_board.draw_text_at(x - 1, before(y), text);
   }
-  preview_board.set_background_picture(work_board.capture_picture());
+  preview_board.set_background_picture(work_board.capture());
 } catch (const std::bad_alloc&) {
   // A board too large for the memory left: the preview board keeps what it
   // showed, and the program goes on.

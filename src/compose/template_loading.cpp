@@ -24,20 +24,23 @@ std::string template_picture_path(const std::string& program_folder, std::string
 void load_template_picture(const catalogue::TemplateList& list, const std::string& program_folder, Board& work_board,
                            Board& preview_board) try {
   const std::string path = template_picture_path(program_folder, list.cell_text(list.selected_row(), kUrlColumn));
-  // The handle lives to the end, so both boards reuse its decode.
   const Picture picture = load_picture(path);
   work_board.set_width(picture.width());
   work_board.set_height(picture.height());
-  // Bytes that did not load as a picture, the board would drop undecoded;
-  // not reading them again spares reading a large file for nothing.
-  work_board.set_background_picture(picture.loaded() ? read_file(path) : std::string());
-  preview_board.set_background_picture(work_board.background_picture());
+  // When the file still holds the bytes Load picture decoded, the work board
+  // takes that decode, and the preview board what the work board holds: one
+  // decode serves all three. Bytes that did not load as a picture the board
+  // would drop undecoded; not reading them again spares reading a large file
+  // for nothing.
+  work_board.set_background_picture(
+      picture.loaded() ? PictureBytes::reusing(picture.bytes(), read_file(path)) : PictureBytes());
+  preview_board.set_background_picture(work_board.background_value());
 } catch (const std::bad_alloc&) {
   // A picture too large for the memory left at some step is a failed load.
   work_board.set_width(0);
   work_board.set_height(0);
-  work_board.set_background_picture({});
-  preview_board.set_background_picture({});
+  work_board.set_background_picture(PictureBytes());
+  preview_board.set_background_picture(PictureBytes());
 }
 
 }  // namespace miaoyu::compose

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "compose/bmp_capture.hpp"
 #include "compose/preview.hpp"
 
 namespace miaoyu::exporting {
@@ -32,9 +31,7 @@ void save(const catalogue::TemplateList& list, const compose::CaptionBoxes& capt
   compose::preview(list, captions, work_board, preview_board, information);
   bool written = false;
   try {
-    std::string capture = work_board.capture_picture();
-    written = write_file(export_path(program_folder), capture, calls);
-    compose::recycle_capture(std::move(capture));
+    written = write_file(export_path(program_folder), work_board.capture_picture(), calls);
   } catch (const std::bad_alloc&) {
     // A capture too large for the memory left fails like a write.
   }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "compose/decode/picture_decoder.hpp"
 
@@ -96,33 +98,49 @@ TEST(BmpCaptureTest, LargeCapturesKeepEveryRowInPlace) {
   EXPECT_TRUE(std::equal(raster.data(), raster.data() + raster.pixel_count(), decoded->pixels.data()));
 }
 
-// A large capture goes into the memory of bytes handed back before,
-// whatever they hold and however long they are, and comes out as in fresh
-// memory: header fields and row padding zero.
-TEST(BmpCaptureTest, CapturesIntoHandedBackBytesAreAsFresh) {
+// A large capture, encoded in bands of rows on several threads, has its
+// header's unused fields and every row's padding zero.
+TEST(BmpCaptureTest, LargeCapturesHaveZeroPaddingAndUnusedFields) {
   // 3 pixels a row, 3 bytes of padding; over 4 MiB.
   constexpr int kWidth = 3;
   constexpr int kHeight = 1999999;
   Raster raster = *Raster::create(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) raster.row(y)[x] = 0xFF000000u | static_cast<Pixel>(x * 7 + y * 13);
-  }
+  raster.fill(0xFFFFFFFFu);
   const std::size_t size = 54 + bmp_stride(kWidth) * kHeight;
-  std::string expected;
-  for (const std::size_t junk_size : {size, size - 4000, size + 4000}) {
-    SCOPED_TRACE(junk_size);
-    std::string junk;
-    junk.reserve(size + 4000);
-    junk.assign(junk_size, '\xA5');
-    recycle_capture(std::move(junk));
-    const std::string bmp = encode_bmp24(raster);
-    ASSERT_EQ(bmp.size(), size);
-    for (std::size_t at : {6, 30, 38, 42, 46, 50}) EXPECT_EQ(u32(bmp, at), 0u) << at;
-    std::size_t nonzero_padding = 0;
-    for (std::size_t row = 54; row < size; row += 12) nonzero_padding += bmp.substr(row + 9, 3) != std::string(3, '\0');
-    EXPECT_EQ(nonzero_padding, 0u);
-    if (expected.empty()) expected = bmp;
-    EXPECT_TRUE(bmp == expected);
+  const std::string bmp = encode_bmp24(raster);
+  ASSERT_EQ(bmp.size(), size);
+  for (std::size_t at : {6, 30, 38, 42, 46, 50}) EXPECT_EQ(u32(bmp, at), 0u) << at;
+  std::size_t nonzero_padding = 0;
+  for (std::size_t row = 54; row < size; row += 12) nonzero_padding += bmp.substr(row + 9, 3) != std::string(3, '\0');
+  EXPECT_EQ(nonzero_padding, 0u);
+}
+
+// A capture that keeps only its rows drawn on, the others being a larger
+// picture's, encodes as the whole picture it shows.
+TEST(BmpCaptureTest, RowsOverAPictureEncodeAsTheWholePicture) {
+  constexpr int kWidth = 7;
+  constexpr int kHeight = 9;
+  auto below = std::make_shared<BackgroundPicture>(BackgroundPicture{*Raster::create(kWidth + 3, kHeight + 2), true});
+  for (int y = 0; y < below->pixels.height(); ++y) {
+    for (int x = 0; x < below->pixels.width(); ++x) below->pixels.row(y)[x] = 0xFF000000u | static_cast<Pixel>(y << 8 | x);
+  }
+  Raster whole = *Raster::create(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y) std::copy_n(below->pixels.row(y), kWidth, whole.row(y));
+  struct Case {
+    int first, count;
+  };
+  for (const Case c : {Case{0, 0}, Case{0, 3}, Case{4, 2}, Case{6, 3}, Case{0, kHeight}}) {
+    SCOPED_TRACE(testing::Message() << c.first << " + " << c.count);
+    Raster drawn;
+    if (c.count > 0) {
+      drawn = *Raster::create(kWidth, c.count);
+      drawn.fill(0xFFABCDEFu);
+      for (int y = c.first; y < c.first + c.count; ++y) std::fill_n(whole.row(y), kWidth, 0xFFABCDEFu);
+    }
+    const BackgroundPicture capture{std::move(drawn), true,
+                                    std::make_shared<const RowsBelow>(RowsBelow{below, c.first, kWidth, kHeight})};
+    EXPECT_TRUE(encode_bmp24(capture) == encode_bmp24(whole));
+    for (int y = c.first; y < c.first + c.count; ++y) std::copy_n(below->pixels.row(y), kWidth, whole.row(y));
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "catalogue/gbk.hpp"
 #include "compose/bmp_capture.hpp"
+#include "support/picture_fixtures.hpp"
 
 namespace miaoyu::compose {
 namespace {
@@ -331,6 +332,63 @@ TEST(BoardTest, ChangesAreAnnounced) {
   board.set_auto_redraw(true);
   board.clear();
   EXPECT_EQ(changes, 4);
+}
+
+// A capture handed on as a value shows on another board exactly as its
+// bytes would, and its bytes are those of capture_picture(): over a picture
+// the work board's size (whose rows it shares), a smaller or translucent one,
+// none, drawn on or not, with auto-redraw on or off.
+TEST(BoardTest, ACaptureHandedOnShowsAsItsBytesDo) {
+  // 60 x 90, half of it half transparent.
+  const std::string translucent = [] {
+    support::InfoHeader header{60, 90, 32, 3};
+    header.size = 56;
+    header.masks = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u};
+    std::string rows;
+    for (Pixel i = 0; i < 60 * 90; ++i) {
+      const Pixel p = (i % 2 == 0 ? 0xFF000000u : 0x80000000u) | (i * 2654435761u & 0xFFFFFF);
+      rows.append(reinterpret_cast<const char*>(&p), sizeof p);
+    }
+    return support::bmp_file(support::info_header(header), rows);
+  }();
+  struct Case {
+    const char* name;
+    std::string picture;
+    int width, height;
+    bool auto_redraw;
+    std::vector<int> tops;  // a line of text at each
+  };
+  const Case cases[] = {
+      {"the board's size, drawn on", gradient_bmp(60, 90), 60, 90, true, {10, 50}},
+      {"the board's size, bare", gradient_bmp(60, 90), 60, 90, true, {}},
+      {"drawn on above and below the picture", gradient_bmp(60, 90), 60, 90, true, {-10, 80}},
+      {"drawn on in three runs apart", gradient_bmp(60, 90), 60, 90, true, {2, 40, 70}},
+      {"drawn on in a dozen runs apart", gradient_bmp(60, 400), 60, 400, true,
+       {0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330, 360}},
+      {"larger than the board", gradient_bmp(70, 95), 60, 90, true, {30}},
+      {"smaller than the board, tiled", gradient_bmp(25, 30), 60, 90, true, {30}},
+      {"translucent", translucent, 60, 90, true, {30}},
+      {"no picture", "", 60, 90, true, {30}},
+      {"auto-redraw off", gradient_bmp(60, 90), 60, 90, false, {30}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board work(PictureLayout::kTile, c.width, c.height, 0x00FF00);
+    work.set_background_picture(c.picture);
+    work.set_auto_redraw(c.auto_redraw);
+    work.set_text_colour(0xFFFFFF);
+    for (const int top : c.tops) work.draw_text_at(3, top, "\xA1\xF6\xA1\xF6" "AB");
+    const std::string bytes = work.capture_picture();
+    const PictureBytes capture = work.capture();
+    EXPECT_TRUE(capture.bytes() == bytes);
+    for (const PictureLayout layout : {PictureLayout::kCentreShrink, PictureLayout::kTile}) {
+      Board from_value(layout, 41, 67, 0x0000FF);
+      Board from_bytes(layout, 41, 67, 0x0000FF);
+      from_value.set_background_picture(capture);
+      from_bytes.set_background_picture(bytes);
+      EXPECT_EQ(support::hex(from_value.screen()), support::hex(from_bytes.screen()));
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,23 +191,11 @@ TEST(PictureLayoutTest, AreaOutsideTheCentredPictureShowsTheBackground) {
   }
 }
 
-// A bottom-up 24-bit BMP of the pixels (top row first), as captures are.
-std::string bmp24(int width, int height, const std::vector<Pixel>& pixels) {
-  support::Bytes rows;
-  for (int y = height - 1; y >= 0; --y) {
-    for (int x = 0; x < width; ++x) {
-      const Pixel p = pixels[static_cast<std::size_t>(y) * width + x];
-      rows.u8(p).u8(p >> 8).u8(p >> 16);
-    }
-    rows.zeros((4 - width * 3 % 4) % 4);
-  }
-  return support::bmp_file(support::info_header({.width = width, .height = height}), rows.str());
-}
-
-// Rows read in place from a BMP lay out exactly as its decoded pixels do:
+// A capture that keeps only the rows drawn on, the others being those of
+// the larger picture below, lays out exactly as the whole picture it shows:
 // copied at natural size, tiled, and shrunk by any ratio, with row spans
 // longer than the 16-bit sums hold and row lengths off the vector steps.
-TEST(PictureLayoutTest, RowsReadInPlaceLayOutAsTheirDecodedPixels) {
+TEST(PictureLayoutTest, RowsOverAPictureLayOutAsTheWholePicture) {
   struct Case {
     int source_width, source_height, area_width, area_height;
     PictureLayout layout;
@@ -221,39 +210,55 @@ TEST(PictureLayoutTest, RowsReadInPlaceLayOutAsTheirDecodedPixels) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.source_width << "x" << c.source_height << " on " << c.area_width << "x"
                                     << c.area_height);
-    std::vector<Pixel> pixels(static_cast<std::size_t>(c.source_width) * c.source_height);
+    // The picture below is larger; the capture's own rows are its middle third.
+    auto below = std::make_shared<BackgroundPicture>(picture_of(c.source_width + 2, c.source_height + 1, 0));
     std::uint32_t seed = static_cast<std::uint32_t>(c.source_width * 7 + c.source_height);
-    for (Pixel& p : pixels) p = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
-    const std::string file = bmp24(c.source_width, c.source_height, pixels);
-    const BackgroundPicture decoded{decode_picture(file).value().pixels, true};
-    const BackgroundPicture in_place{Raster(), true, bgr_rows_in_place(file)};
-    ASSERT_TRUE(in_place.in_place);
+    for (std::size_t i = 0; i < below->pixels.pixel_count(); ++i) {
+      below->pixels.data()[i] = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
+    }
+    const int first_own = c.source_height / 3;
+    Raster own = *Raster::create(c.source_width, c.source_height / 3 + 1);
+    BackgroundPicture whole{*Raster::create(c.source_width, c.source_height), true};
+    for (int y = 0; y < c.source_height; ++y) {
+      Pixel* row = whole.pixels.row(y);
+      std::copy_n(below->pixels.row(y), c.source_width, row);
+      if (y >= first_own && y - first_own < own.height()) {
+        for (int x = 0; x < c.source_width; ++x) row[x] = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
+        std::copy_n(row, c.source_width, own.row(y - first_own));
+      }
+    }
+    const BackgroundPicture capture{
+        std::move(own), true,
+        std::make_shared<const RowsBelow>(RowsBelow{below, first_own, c.source_width, c.source_height})};
     Raster expected = *Raster::create(c.area_width, c.area_height);
     Raster actual = *Raster::create(c.area_width, c.area_height);
-    paint_background(expected, 0x3366CC, &decoded, c.layout);
-    paint_background(actual, 0x3366CC, &in_place, c.layout);
+    paint_background(expected, 0x3366CC, &whole, c.layout);
+    paint_background(actual, 0x3366CC, &capture, c.layout);
     ASSERT_EQ(support::hex(actual), support::hex(expected));
   }
 }
 
 // Every target row's source rows weigh as much as the picture has rows, so
 // beyond 2^32 / 255 rows the column sums of white outgrow 32 bits; the
-// averages stay exact. The picture is two pixels wide, as one would shrink
-// to nothing.
-TEST(PictureLayoutTest, RowsReadInPlaceShrinkExactlyFromBeyondTwoToThe32Over255Rows) {
+// averages stay exact, however many rows one target row takes in. As
+// narrow as a picture that tall can be and still shrink to one column.
+TEST(PictureLayoutTest, ShrinksExactlyFromBeyondTwoToThe32Over255Rows) {
+  {
+    // Four source rows a target row, of which the two inner ones weigh
+    // 2 x 8430000 together: more than 32-bit sums of white hold at once.
+    BackgroundPicture white = picture_of(4, 33720000, 0xFFFFFFFF);
+    Raster target = *Raster::create(1, 8430000);
+    paint_background(target, 0x3366CC, &white, PictureLayout::kCentreShrink);
+    const Pixel* p = target.data();
+    EXPECT_EQ(std::count(p, p + target.pixel_count(), 0xFFFFFFFFu), 8430000);
+  }
   constexpr int kHeight = 16843014;
   constexpr int kAreaHeight = kHeight / 2 + 1;
-  // Two pixels and two bytes of padding a row, bottom row first: white in
-  // the top half, black below.
-  std::string rows(static_cast<std::size_t>(kHeight) * 8, '\0');
-  for (std::size_t r = kHeight / 2; r < static_cast<std::size_t>(kHeight); ++r) {
-    rows.replace(8 * r, 6, 6, '\xFF');
-  }
-  const std::string file = support::bmp_file(support::info_header({.width = 2, .height = kHeight}), rows);
-  const BackgroundPicture in_place{Raster(), true, bgr_rows_in_place(file)};
-  ASSERT_TRUE(in_place.in_place);
+  // White in the top half, black below.
+  BackgroundPicture halves = picture_of(2, kHeight, 0xFF000000);
+  std::fill_n(halves.pixels.data(), kHeight, 0xFFFFFFFFu);
   Raster target = *Raster::create(1, kAreaHeight);
-  paint_background(target, 0x3366CC, &in_place, PictureLayout::kCentreShrink);
+  paint_background(target, 0x3366CC, &halves, PictureLayout::kCentreShrink);
   // 1 x 8421507, two source rows a target row: the one on the halves'
   // boundary is 127.5, rounded to even; the area's last row is bare.
   constexpr int kMiddle = kHeight / 4;

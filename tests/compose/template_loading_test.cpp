@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "compose/picture.hpp"
-#include "compose/read_file.hpp"
 #include "support/picture_fixtures.hpp"
 #include "support/road_fixture.hpp"
 
@@ -117,93 +115,6 @@ TEST_F(TemplateLoadingTest, AFailedLoadLeavesAnEmptyWorkBoardAndNoPicture) {
     const Raster& screen = preview_board_.screen();
     EXPECT_EQ(screen.row(240)[153], pixel_from_colour(kControlFace));
   }
-}
-
-SharedBytes shared(std::string bytes) { return std::make_shared<const std::string>(std::move(bytes)); }
-
-// What a board lays out at (x, y), however the decode holds it.
-Pixel pixel_at(const DecodedPicture& decoded, int x, int y) {
-  Raster one = *Raster::create(decoded.picture->width(), decoded.picture->height());
-  paint_background(one, 0, &*decoded.picture, PictureLayout::kTile);
-  return one.row(y)[x];
-}
-
-// Load picture's decode serves both boards only for the very same bytes.
-TEST(DecodeSharingTest, EqualBytesShareOneDecodeAndOthersGetTheirOwn) {
-  for (const bool in_place : {true, false}) {
-    SCOPED_TRACE(in_place ? "24-bit, read in place" : "32-bit, decoded");
-    const auto red_bmp = [&] {
-      if (in_place) return plain_bmp(8, 8, 0x0000FF);
-      const support::InfoHeader header{8, 8, 32, 0};
-      std::string rows;
-      for (int i = 0; i < 64; ++i) rows.append("\0\0\xFF\0", 4);
-      return support::bmp_file(support::info_header(header), rows);
-    };
-    const std::string red = red_bmp();
-    std::string blue = red;
-    // Same length, one pixel's bytes different: the last row's second pixel.
-    blue[54 + (in_place ? 3 : 4)] = '\xFF';
-    const auto offered = decode_and_offer(red);
-    EXPECT_EQ(decode_shared(shared(red)), offered->decode);
-    const SharedDecode other = decode_shared(shared(blue));
-    ASSERT_NE(other, offered->decode);
-    ASSERT_TRUE(other->picture);
-    EXPECT_EQ(other->picture->in_place.has_value(), in_place);
-    EXPECT_EQ(pixel_at(*other, 1, 7), 0xFFFF00FFu);
-    EXPECT_EQ(pixel_at(*offered->decode, 1, 7), 0xFFFF0000u);
-  }
-
-  const auto failed = decode_and_offer("BM broken");
-  EXPECT_EQ(decode_shared(shared("BM broken")), failed->decode);
-  EXPECT_FALSE(failed->decode->picture);
-}
-
-// A picture read in place keeps its bytes alive, whoever let go of them.
-TEST(DecodeSharingTest, RowsReadInPlaceOutliveTheirGiver) {
-  SharedBytes bytes = shared(plain_bmp(3, 2, 0x123456));
-  const SharedDecode decoded = decode_shared(bytes);
-  bytes.reset();
-  ASSERT_TRUE(decoded->picture && decoded->picture->in_place);
-  EXPECT_EQ(pixel_at(*decoded, 2, 1), 0xFF563412u);
-}
-
-// Opaque pictures are laid out by plain copies; one translucent pixel
-// anywhere, the last of an odd count too, makes them blend.
-TEST(DecodeSharingTest, TellsOpaquePicturesFromTranslucentOnes) {
-  const auto bmp32 = [](const std::vector<Pixel>& pixels) {
-    support::InfoHeader header{static_cast<std::int32_t>(pixels.size()), 1, 32, 3};
-    header.size = 56;
-    header.masks = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u};
-    std::string row;
-    for (Pixel p : pixels) row.append(reinterpret_cast<const char*>(&p), sizeof p);
-    return support::bmp_file(support::info_header(header), row);
-  };
-  struct Case {
-    std::vector<Pixel> pixels;
-    bool opaque;
-  };
-  const Case cases[] = {
-      {{0xFF102030u, 0xFFFFFFFFu, 0xFF000000u}, true},
-      {{0xFE102030u, 0xFFFFFFFFu, 0xFF000000u}, false},
-      {{0xFF102030u, 0x7FFFFFFFu, 0xFF000000u, 0xFF000000u}, false},
-      {{0xFF102030u, 0xFFFFFFFFu, 0x00000000u}, false},
-  };
-  for (const auto& c : cases) {
-    const SharedDecode decoded = decode_shared(shared(bmp32(c.pixels)));
-    ASSERT_TRUE(decoded->picture);
-    EXPECT_EQ(decoded->picture->opaque, c.opaque) << support::hex(decoded->picture->pixels);
-  }
-}
-
-TEST(DecodeSharingTest, AnOfferEndsWithItsLastHolder) {
-  const std::string bytes = plain_bmp(4, 4, 0x00FF00);
-  std::weak_ptr<const DecodedPicture> seen;
-  {
-    const auto offered = decode_and_offer(bytes);
-    seen = offered->decode;
-  }
-  EXPECT_TRUE(seen.expired());
-  EXPECT_TRUE(decode_shared(shared(bytes))->picture);
 }
 
 }  // namespace

@@ -198,7 +198,6 @@ bool pixel_data_fits(std::string_view dib, const DibLayout& layout, std::uint64_
 
 bool DibLayout::run_length() const { return compression == kRle8 || compression == kRle4; }
 
-bool DibLayout::uncompressed_rgb24() const { return bit_count == 24 && compression == kRgb; }
 
 std::uint64_t DibLayout::stride() const { return stride_of(static_cast<std::uint64_t>(width), bit_count); }
 

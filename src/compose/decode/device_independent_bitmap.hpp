@@ -32,7 +32,6 @@ struct DibLayout {
   // The pixels carry alpha as stored; an alpha channel that is zero
   // everywhere is one the writer left empty.
   bool alpha_channel() const { return !run_length() && masks[3] != 0; }
-  bool uncompressed_rgb24() const;
   // Bytes from one stored row to the next.
   std::uint64_t stride() const;
 };

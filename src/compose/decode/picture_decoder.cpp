@@ -29,7 +29,6 @@ const PictureFormat* picture_format_of(std::string_view first_bytes) {
 
 bool starts_like_picture(std::string_view first_bytes) { return picture_format_of(first_bytes) != nullptr; }
 
-bool decodes_opaque(std::string_view bytes) { return picture_format_of(bytes) == &kJpegFormat; }
 
 std::optional<DecodedPixels> decode_picture(std::string_view bytes) {
   const PictureFormat* format = picture_format_of(bytes);

@@ -31,28 +31,4 @@ inline constexpr std::size_t kSniffBytes = 22;
 // fail later, but never decodes a file whose first bytes this turns down.
 bool starts_like_picture(std::string_view first_bytes);
 
-// Whether the bytes are in a format that holds no alpha, so that whatever
-// decode_picture makes of them is opaque: JPEG.
-bool decodes_opaque(std::string_view bytes);
-
-// The rows of an uncompressed 24-bit BMP where the bytes hold them: picture
-// row y is the blue, green, red bytes at row(y), which decode_picture turns
-// into the pixels decode_bgr_row makes of them.
-struct BgrRows {
-  int width = 0;
-  int height = 0;
-  const std::uint8_t* first = nullptr;  // picture row 0
-  std::ptrdiff_t step = 0;              // to the next picture row; negative for bottom-up storage
-
-  const std::uint8_t* row(int y) const { return first + static_cast<std::ptrdiff_t>(y) * step; }
-};
-
-// Where the rows are, for bytes that decode_picture decodes as an
-// uncompressed BMP of 24-bit pixels; nullopt for any other bytes. The rows
-// stay valid as long as the bytes do.
-std::optional<BgrRows> bgr_rows_in_place(std::string_view bytes);
-
-// One row of blue, green, red bytes as the opaque pixels decode_picture gives.
-void decode_bgr_row(const std::uint8_t* in, Pixel* out, int width);
-
 }  // namespace miaoyu::compose

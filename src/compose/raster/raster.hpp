@@ -42,16 +42,9 @@ class Raster {
   Raster clone() const;
 
  private:
-  // Hands the block back to raster.cpp, which keeps the last large one for
-  // the next raster of about its size.
-  struct Release {
-    std::size_t capacity;
-    void operator()(Pixel* block) const;
-  };
-
   int width_ = 0;
   int height_ = 0;
-  std::unique_ptr<Pixel[], Release> pixels_;
+  std::unique_ptr<Pixel[]> pixels_;
 };
 
 // Rows first to end - 1 of a raster; none when end <= first.
