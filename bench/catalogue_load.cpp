@@ -79,9 +79,8 @@ void load(benchmark::State& state, bool cold) {
     if (list.row_count() != n) state.SkipWithError("wrong row count");
     benchmark::DoNotOptimize(list);
   }
-  state.counters["per_template"] =
-      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+  state.counters["per_template"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_LoadCatalogueCold(benchmark::State& state) { load(state, true); }

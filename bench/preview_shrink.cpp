@@ -35,9 +35,9 @@ void shrink(benchmark::State& state, bool opaque) {
     paint_background(area, 0xF0F0F0, &source, PictureLayout::kCentreShrink);
     benchmark::DoNotOptimize(area.data());
   }
-  state.counters["source pixels/s"] = benchmark::Counter(
-      static_cast<double>(source.pixels.pixel_count()) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate);
+  state.counters["source pixels/s"] =
+      benchmark::Counter(static_cast<double>(source.pixels.pixel_count()) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
 
 void shrink_capture(benchmark::State& state) {

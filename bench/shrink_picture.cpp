@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const BackgroundPicture picture{std::move(decoded->pixels), true};
-  const Placement at = centre_shrink_placement(area_width, area_height, picture.pixels.width(), picture.pixels.height());
+  const Placement at =
+      centre_shrink_placement(area_width, area_height, picture.pixels.width(), picture.pixels.height());
   paint_background(*area, 0xF0F0F0, &picture, PictureLayout::kCentreShrink);
   Raster shrunk = *Raster::create(at.width, at.height);
   for (int y = 0; y < at.height; ++y) std::copy_n(area->row(at.y + y) + at.x, at.width, shrunk.row(y));

@@ -24,8 +24,7 @@ void look_up(const IniFile& file, std::string_view section, std::string_view key
     check(value->find('\0') == std::string_view::npos);
     check(file.has_section(section));
   }
-  const auto trimmed = file.find(miaoyu::catalogue::ini_lookup_name(section),
-                                 miaoyu::catalogue::ini_lookup_name(key));
+  const auto trimmed = file.find(miaoyu::catalogue::ini_lookup_name(section), miaoyu::catalogue::ini_lookup_name(key));
   if (trimmed) check(trimmed->size() <= miaoyu::catalogue::kMaxIniValueLength);
 }
 

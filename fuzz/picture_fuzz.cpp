@@ -97,9 +97,9 @@ const std::string& program_folder() {
   // Registered after the folder's name is made, so it runs before the name
   // itself is destroyed.
   static const bool removed_at_exit = std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(program_folder(), ignored);
-  }) == 0;
+                                        std::error_code ignored;
+                                        std::filesystem::remove_all(program_folder(), ignored);
+                                      }) == 0;
   static_cast<void>(removed_at_exit);
   return folder;
 }
@@ -110,8 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find(kNextPicture);
   const std::string_view first = input.substr(0, split);
-  const std::string_view second =
-      split == std::string_view::npos ? input : input.substr(split + kNextPicture.size());
+  const std::string_view second = split == std::string_view::npos ? input : input.substr(split + kNextPicture.size());
   const std::string& folder = program_folder();
   write_picture(folder + "/img/a", first);
   write_picture(folder + "/img/b", second);

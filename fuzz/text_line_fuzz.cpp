@@ -28,13 +28,13 @@ void check(bool holds) {
 }
 
 constexpr std::array<char32_t, 48> kAlphabet = {
-    U'a',       U' ',       U'1',       U'#',       U'\u5999',  U'\u3002',  U'\u00E9',  U'e',
-    U'\u0301',  U'\u0308',  U'\u200D',  U'\u200C',  U'\u200B',  U'\uFE0F',  U'\uFE0E',  U'\u20E3',
-    U'\u0628',  U'\u0644',  U'\u0627',  U'\u0645',  U'\u064E',  U'\u05D0',  U'\u05D1',  U'\u05B8',
-    U'\u202E',  U'\u202C',  U'\u2067',  U'\u2069',  U'(',       U']',       U'\u0661',  U'\u2764',
-    U'\U0001F602', U'\U0001F468', U'\U0001F469', U'\U0001F467', U'\U0001F44D', U'\U0001F3FD', U'\U0001F3FB',
-    U'\U0001F1E8', U'\U0001F1F3', U'\U0001F3F4', U'\U000E0067', U'\U000E007F', U'\U0001F3F3', U'\U0001F308',
-    U'\t',      U'\uFFFD',
+    U'a',          U' ',          U'1',          U'#',          U'\u5999',     U'\u3002',     U'\u00E9',
+    U'e',          U'\u0301',     U'\u0308',     U'\u200D',     U'\u200C',     U'\u200B',     U'\uFE0F',
+    U'\uFE0E',     U'\u20E3',     U'\u0628',     U'\u0644',     U'\u0627',     U'\u0645',     U'\u064E',
+    U'\u05D0',     U'\u05D1',     U'\u05B8',     U'\u202E',     U'\u202C',     U'\u2067',     U'\u2069',
+    U'(',          U']',          U'\u0661',     U'\u2764',     U'\U0001F602', U'\U0001F468', U'\U0001F469',
+    U'\U0001F467', U'\U0001F44D', U'\U0001F3FD', U'\U0001F3FB', U'\U0001F1E8', U'\U0001F1F3', U'\U0001F3F4',
+    U'\U000E0067', U'\U000E007F', U'\U0001F3F3', U'\U0001F308', U'\t',         U'\uFFFD',
 };
 
 FontValue font_of(std::uint8_t b) {
@@ -67,8 +67,8 @@ std::string line_of(std::uint8_t mode, std::string_view rest) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 512) return 0;
-  const std::string line =
-      line_of(static_cast<std::uint8_t>(data[0] >> 6), std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  const std::string line = line_of(static_cast<std::uint8_t>(data[0] >> 6),
+                                   std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 
   Board board(PictureLayout::kTile, 96, 40);
   board.set_font(font_of(data[0]));

@@ -15,8 +15,8 @@ QColor to_qcolor(compose::Colour colour);
 
 class ColourLabel : public QLabel {
  public:
-  ColourLabel(const QString& text, Qt::Alignment alignment, compose::Colour text_colour,
-              compose::Colour background, QWidget* parent);
+  ColourLabel(const QString& text, Qt::Alignment alignment, compose::Colour text_colour, compose::Colour background,
+              QWidget* parent);
 
   compose::Colour text_colour() const { return text_colour_; }
   compose::Colour background_colour() const { return background_; }

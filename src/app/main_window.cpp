@@ -52,8 +52,9 @@ MainWindow::MainWindow(std::string program_folder, int dpi, compose::Colour cont
       caption_boxes_(caption_edits_) {
   install_accessible_interfaces();
   // 妙语画坊 -本工具由云朵屋提供
-  setWindowTitle(text_of("\xC3\xEE\xD3\xEF\xBB\xAD\xB7\xBB -"
-                         "\xB1\xBE\xB9\xA4\xBE\xDF\xD3\xC9\xD4\xC6\xB6\xE4\xCE\xDD\xCC\xE1\xB9\xA9"));
+  setWindowTitle(
+      text_of("\xC3\xEE\xD3\xEF\xBB\xAD\xB7\xBB -"
+              "\xB1\xBE\xB9\xA4\xBE\xDF\xD3\xC9\xD4\xC6\xB6\xE4\xCE\xDD\xCC\xE1\xB9\xA9"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(kClientWidth, kClientHeight);
@@ -86,7 +87,10 @@ MainWindow::MainWindow(std::string program_folder, int dpi, compose::Colour cont
   preview_button_ = new WrappingButton(text_of("\xD4\xA4\xC0\xC0"), this);  // 预览
   preview_button_->setObjectName(QStringLiteral("按钮1"));
   preview_button_->setGeometry(8, 376, 208, 40);
-  save_button_ = new WrappingButton(text_of("\xB1\xA3\xB4\xE6" "JPG" "\xCD\xBC\xC6\xAC"), this);  // 保存JPG图片
+  save_button_ = new WrappingButton(text_of("\xB1\xA3\xB4\xE6"
+                                            "JPG"
+                                            "\xCD\xBC\xC6\xAC"),
+                                    this);  // 保存JPG图片
   save_button_->setObjectName(QStringLiteral("按钮2"));
   save_button_->setGeometry(8, 416, 208, 72);
 

@@ -55,8 +55,8 @@ class MainWindow final : public QWidget {
   QPushButton* preview_button() { return preview_button_; }          // 按钮1
   QPushButton* save_button() { return save_button_; }                // 按钮2
   NoticeLabelWidget* notice_widget() { return notice_; }             // 标签4
-  QWidget* preview_board_widget() { return preview_board_widget_; }   // 画板2
-  QWidget* work_board_widget() { return work_board_widget_; }         // 画板1
+  QWidget* preview_board_widget() { return preview_board_widget_; }  // 画板2
+  QWidget* work_board_widget() { return work_board_widget_; }        // 画板1
 
   // Tells screen readers what the preview board shows after a routine has
   // run: the chosen row's template, or the preview of the captions over it.
@@ -79,15 +79,15 @@ class MainWindow final : public QWidget {
 
  private:
   std::string program_folder_;
-  compose::Board work_board_;     // 画板1
-  compose::Board preview_board_;  // 画板2
-  TemplateListView* template_list_;  // 超级列表框1
+  compose::Board work_board_;                  // 画板1
+  compose::Board preview_board_;               // 画板2
+  TemplateListView* template_list_;            // 超级列表框1
   std::array<QLineEdit*, 3> caption_edits_{};  // 编辑框1 to 编辑框3
-  QPushButton* preview_button_;  // 按钮1
-  QPushButton* save_button_;     // 按钮2
-  NoticeLabelWidget* notice_;    // 标签4
-  QWidget* preview_board_widget_;  // 画板2
-  QWidget* work_board_widget_;     // 画板1
+  QPushButton* preview_button_;                // 按钮1
+  QPushButton* save_button_;                   // 按钮2
+  NoticeLabelWidget* notice_;                  // 标签4
+  QWidget* preview_board_widget_;              // 画板2
+  QWidget* work_board_widget_;                 // 画板1
   QtCaptionBoxes caption_boxes_;
   QtInformationBox qt_information_box_;
   compose::InformationBox* information_box_ = &qt_information_box_;

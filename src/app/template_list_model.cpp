@@ -28,13 +28,9 @@ void TemplateListModel::set_cell(int row, int column, std::string_view text) {
   emit dataChanged(changed, changed, {Qt::DisplayRole});
 }
 
-int TemplateListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : rows_.row_count();
-}
+int TemplateListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_.row_count(); }
 
-int TemplateListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : 1;
-}
+int TemplateListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
 
 QVariant TemplateListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};

@@ -32,9 +32,7 @@ class TemplateRows {
     std::array<std::size_t, kColumns> ends{};
   };
 
-  bool contains(int row, int column) const {
-    return row >= 0 && row < row_count() && column >= 0 && column < kColumns;
-  }
+  bool contains(int row, int column) const { return row >= 0 && row < row_count() && column >= 0 && column < kColumns; }
 
   // A deque grows without moving the rows already there.
   std::deque<Row> rows_;

@@ -16,8 +16,7 @@ constexpr std::string_view kTerminator = "\xBD\xE1\xCA\xF8";  // 结束 in GBK
 constexpr std::int64_t kMaxMissingNumbers = 1000;
 constexpr std::int64_t kHighestSectionNumber = 2147483647;
 
-constexpr std::string_view kKeys[TemplateList::kColumnCount] = {
-    "name", "url", "one", "two", "three"};
+constexpr std::string_view kKeys[TemplateList::kColumnCount] = {"name", "url", "one", "two", "three"};
 
 std::optional<std::int64_t> section_number(std::string_view name) {
   if (name.empty() || name.size() > 10 || name.front() == '0') {
@@ -51,8 +50,7 @@ std::vector<std::int64_t> numbered_sections(const IniFile& file) {
 
 }  // namespace
 
-void load_catalogue(TemplateList& list, std::string_view program_folder,
-                    std::ostream& diagnostics) {
+void load_catalogue(TemplateList& list, std::string_view program_folder, std::ostream& diagnostics) {
   const Text path = join_texts({program_folder, "/pz.ini"});
   // One version of the file answers every lookup of the load, so that no row
   // mixes the values of a file rewritten meanwhile; and looking at the file
@@ -61,15 +59,14 @@ void load_catalogue(TemplateList& list, std::string_view program_folder,
   // with a look at the file for each lookup).
   const IniCache::Lookup lookup = IniCache::shared().get(path);
   if (!lookup.file) {
-    diagnostics << "miaoyu: cannot read the catalogue " << path << " ("
-                << lookup.problem << "); the template list is empty\n";
+    diagnostics << "miaoyu: cannot read the catalogue " << path << " (" << lookup.problem
+                << "); the template list is empty\n";
     return;
   }
   const IniFile& file = *lookup.file;
   const std::vector<std::int64_t> numbers = numbered_sections(file);
   if (numbers.empty()) {
-    diagnostics << "miaoyu: the catalogue " << path
-                << " has no numbered sections; the template list is empty\n";
+    diagnostics << "miaoyu: the catalogue " << path << " has no numbered sections; the template list is empty\n";
     return;
   }
 
@@ -90,13 +87,12 @@ void load_catalogue(TemplateList& list, std::string_view program_folder,
     if (*next != n && n >= gap_end) {
       const std::int64_t run = *next - n;
       if (run > kMaxMissingNumbers || missing + run > kMaxMissingNumbers) {
-        diagnostics << "miaoyu: the catalogue " << path << " lacks sections "
-                    << n << " to " << *next - 1 << " (" << run << " numbers";
+        diagnostics << "miaoyu: the catalogue " << path << " lacks sections " << n << " to " << *next - 1 << " (" << run
+                    << " numbers";
         if (run > kMaxMissingNumbers) {
           diagnostics << ", more than " << kMaxMissingNumbers << " in a row";
         } else {
-          diagnostics << ", which would make more than " << kMaxMissingNumbers
-                      << " missing in all";
+          diagnostics << ", which would make more than " << kMaxMissingNumbers << " missing in all";
         }
         diagnostics << "); loading stopped after section " << n - 1 << "\n";
         return;

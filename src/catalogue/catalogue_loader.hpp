@@ -20,7 +20,6 @@ namespace miaoyu::catalogue {
 // by a number from 1 to 2147483647 written as integer_to_text writes it),
 // before a run of more than 1000 absent numbers, and before a run of absent
 // numbers that would bring their total beyond 1000; the rows read so far stay.
-void load_catalogue(TemplateList& list, std::string_view program_folder,
-                    std::ostream& diagnostics);
+void load_catalogue(TemplateList& list, std::string_view program_folder, std::ostream& diagnostics);
 
 }  // namespace miaoyu::catalogue

@@ -17,14 +17,11 @@
 namespace miaoyu::catalogue {
 namespace {
 
-std::string too_large() {
-  return "larger than " + std::to_string(kMaxIniFileSize) + " bytes";
-}
+std::string too_large() { return "larger than " + std::to_string(kMaxIniFileSize) + " bytes"; }
 
 // Reads to the end, however the file changes meanwhile, but never more than
 // one byte beyond the size limit.
-bool read_all(int fd, std::size_t expected, std::string& bytes,
-              std::string& problem) {
+bool read_all(int fd, std::size_t expected, std::string& bytes, std::string& problem) {
   bytes.resize(std::min(expected, kMaxIniFileSize) + 1);
   std::size_t filled = 0;
   for (;;) {
@@ -63,7 +60,7 @@ bool settled(const struct stat& st, const timespec& now) {
 }
 
 IniCache::Stamp stamp_of(const struct stat& st) {
-  return IniCache::Stamp{st.st_dev,         st.st_ino,          st.st_size,        st.st_mtim.tv_sec,
+  return IniCache::Stamp{st.st_dev,          st.st_ino,         st.st_size,        st.st_mtim.tv_sec,
                          st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
 }
 
@@ -81,8 +78,7 @@ std::uint64_t IniCache::parse_count() const {
 
 IniCache::Lookup IniCache::get(std::string_view path) {
   const std::lock_guard lock(mutex_);
-  const auto cached = std::find_if(entries_.begin(), entries_.end(),
-                                   [&](const Entry& e) { return e.path == path; });
+  const auto cached = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == path; });
   const auto forget = [&] {
     if (cached != entries_.end()) {
       entries_.erase(cached);

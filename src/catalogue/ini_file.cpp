@@ -32,10 +32,7 @@ std::string_view trim(std::string_view s) { return trim_back(trim_front(s)); }
 // ASCII letter or bracket; such a unit is never folded or split.
 bool is_gbk_lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 
-unsigned char fold(unsigned char b) {
-  return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + ('a' - 'A'))
-                                : b;
-}
+unsigned char fold(unsigned char b) { return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + ('a' - 'A')) : b; }
 
 // FNV-1a over the case-folded name.
 std::size_t hash_name(std::string_view name) {
@@ -88,8 +85,7 @@ std::size_t find_close_bracket(std::string_view s) {
 
 std::string_view clean_value(std::string_view value) {
   value = trim(value);
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front()) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
   }
   value = value.substr(0, value.find('\0'));
@@ -107,13 +103,10 @@ std::string utf16le_to_gbk(std::string_view data) {
   constexpr std::size_t kPiece = 1 << 16;
   std::u32string piece;
   piece.reserve(std::min(kPiece, units));
-  auto unit = [p](std::size_t i) -> char32_t {
-    return static_cast<char32_t>(p[2 * i] | (p[2 * i + 1] << 8));
-  };
+  auto unit = [p](std::size_t i) -> char32_t { return static_cast<char32_t>(p[2 * i] | (p[2 * i + 1] << 8)); };
   for (std::size_t i = 0; i < units; ++i) {
     const char32_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units &&
-        unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
       piece.push_back(0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
       ++i;
     } else if (u >= 0xD800 && u <= 0xDFFF) {
@@ -273,8 +266,7 @@ std::optional<std::size_t> IniFile::find_section(std::string_view name) const {
   return found->second;
 }
 
-std::optional<std::string_view> IniFile::find(std::string_view section,
-                                              std::string_view key) const {
+std::optional<std::string_view> IniFile::find(std::string_view section, std::string_view key) const {
   const auto found = find_section(section);
   if (!found) {
     return std::nullopt;
@@ -286,17 +278,11 @@ std::optional<std::string_view> IniFile::find(std::string_view section,
   return view(keys_[*index].value);
 }
 
-bool IniFile::has_section(std::string_view section) const {
-  return find_section(section).has_value();
-}
+bool IniFile::has_section(std::string_view section) const { return find_section(section).has_value(); }
 
-std::string_view IniFile::section_name(std::size_t index) const {
-  return view(sections_[index].name);
-}
+std::string_view IniFile::section_name(std::size_t index) const { return view(sections_[index].name); }
 
-std::string_view IniFile::view(Span span) const {
-  return std::string_view(bytes_).substr(span.offset, span.length);
-}
+std::string_view IniFile::view(Span span) const { return std::string_view(bytes_).substr(span.offset, span.length); }
 
 IniFile::Span IniFile::span(std::string_view part) const {
   return Span{static_cast<std::uint32_t>(part.data() - bytes_.data()), static_cast<std::uint32_t>(part.size())};

@@ -55,8 +55,7 @@ class IniFile {
 
   // The value of key in section, nullopt when either is absent. The names
   // are used as given (no trimming); see read_ini_value for the lookup rules.
-  std::optional<std::string_view> find(std::string_view section,
-                                       std::string_view key) const;
+  std::optional<std::string_view> find(std::string_view section, std::string_view key) const;
   bool has_section(std::string_view section) const;
 
   // Every section name once, in the order of first appearance.

@@ -24,8 +24,7 @@ std::string_view ini_lookup_name(std::string_view name) {
   return name;
 }
 
-Text read_ini_value(std::string_view path, std::string_view section,
-                    std::string_view key) {
+Text read_ini_value(std::string_view path, std::string_view section, std::string_view key) {
   path = lookup_argument(path);
   if (path.empty() || ini_lookup_name(section).empty() || ini_lookup_name(key).empty()) {
     return {};
@@ -34,8 +33,7 @@ Text read_ini_value(std::string_view path, std::string_view section,
   return lookup.file ? read_ini_value(*lookup.file, section, key) : Text();
 }
 
-Text read_ini_value(const IniFile& file, std::string_view section,
-                    std::string_view key) {
+Text read_ini_value(const IniFile& file, std::string_view section, std::string_view key) {
   section = ini_lookup_name(section);
   key = ini_lookup_name(key);
   if (section.empty() || key.empty()) {

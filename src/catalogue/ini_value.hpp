@@ -14,12 +14,10 @@ namespace miaoyu::catalogue {
 // (up to a NUL byte), leading bytes up to 0x20 are skipped in all three and
 // trailing spaces dropped from the two names; when any of them is then
 // empty, nothing is read.
-Text read_ini_value(std::string_view path, std::string_view section,
-                    std::string_view key);
+Text read_ini_value(std::string_view path, std::string_view section, std::string_view key);
 
 // The same lookup in one version of a file, read before.
-Text read_ini_value(const IniFile& file, std::string_view section,
-                    std::string_view key);
+Text read_ini_value(const IniFile& file, std::string_view section, std::string_view key);
 
 // The lookup form of a section or key name, as read_ini_value uses it.
 std::string_view ini_lookup_name(std::string_view name);

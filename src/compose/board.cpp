@@ -179,8 +179,9 @@ PictureBytes Board::capture() {
     std::copy_n(target.row(own.first), rows.pixel_count(), rows.data());
     std::shared_ptr<const BackgroundPicture> below = picture;
     if (!capture.pixels.empty()) below = std::make_shared<const BackgroundPicture>(std::move(capture));
-    capture = BackgroundPicture{std::move(rows), true,
-                                std::make_shared<const RowsBelow>(RowsBelow{std::move(below), own.first, width, height})};
+    capture =
+        BackgroundPicture{std::move(rows), true,
+                          std::make_shared<const RowsBelow>(RowsBelow{std::move(below), own.first, width, height})};
   }
   return PictureBytes::captured(std::move(capture));
 }

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "compose/text/font_value.hpp"
 #include "compose/picture_bytes.hpp"
 #include "compose/picture_layout.hpp"
 #include "compose/raster/raster.hpp"
+#include "compose/text/font_value.hpp"
 
 namespace miaoyu::compose {
 

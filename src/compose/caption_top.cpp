@@ -13,11 +13,15 @@ unsigned char folded(unsigned char lead, unsigned char trail) {
   if (lead == 0xA3 && trail >= 0xA1 && trail <= 0xFE) return trail & 0x7F;
   if (lead == 0xA1) {
     switch (trail) {
-      case 0xA1: return ' ';
-      case 0xAB: return '~';
+      case 0xA1:
+        return ' ';
+      case 0xAB:
+        return '~';
       case 0xEE:
-      case 0xEF: return '*';
-      default: break;
+      case 0xEF:
+        return '*';
+      default:
+        break;
     }
   }
   return 0;

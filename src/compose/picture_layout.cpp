@@ -312,26 +312,26 @@ void paint_shrunk_opaque(Raster& target, const BackgroundPicture& picture, const
       // `down` holds the weighted sums down each source column: blue, green, red, alpha.
       columns_down.sum_down(rows[static_cast<std::size_t>(dy)], static_cast<std::uint64_t>(at.height),
                             [&](const auto* down) {
-        for (std::size_t dx = 0; dx < static_cast<std::size_t>(at.width); ++dx) {
-          const Span& c = columns[dx];
-          const auto* first = &down[4 * static_cast<std::size_t>(c.first)];
-          // Summed in locals, which stay in registers, rather than in the array.
-          std::uint64_t blue = 0, green = 0, red = 0;
-          const auto* inner = first + 4;
-          for (int i = 0; i < c.inner; ++i, inner += 4) {
-            blue += inner[0];
-            green += inner[1];
-            red += inner[2];
-          }
-          std::uint64_t sum[3] = {blue * inner_weight_across + first[0] * c.first_weight,
-                                  green * inner_weight_across + first[1] * c.first_weight,
-                                  red * inner_weight_across + first[2] * c.first_weight};
-          if (c.last_weight != 0) {
-            for (std::size_t k = 0; k < 3; ++k) sum[k] += inner[k] * c.last_weight;
-          }
-          out[dx] = averaged(sum, full, false, background);
-        }
-      });
+                              for (std::size_t dx = 0; dx < static_cast<std::size_t>(at.width); ++dx) {
+                                const Span& c = columns[dx];
+                                const auto* first = &down[4 * static_cast<std::size_t>(c.first)];
+                                // Summed in locals, which stay in registers, rather than in the array.
+                                std::uint64_t blue = 0, green = 0, red = 0;
+                                const auto* inner = first + 4;
+                                for (int i = 0; i < c.inner; ++i, inner += 4) {
+                                  blue += inner[0];
+                                  green += inner[1];
+                                  red += inner[2];
+                                }
+                                std::uint64_t sum[3] = {blue * inner_weight_across + first[0] * c.first_weight,
+                                                        green * inner_weight_across + first[1] * c.first_weight,
+                                                        red * inner_weight_across + first[2] * c.first_weight};
+                                if (c.last_weight != 0) {
+                                  for (std::size_t k = 0; k < 3; ++k) sum[k] += inner[k] * c.last_weight;
+                                }
+                                out[dx] = averaged(sum, full, false, background);
+                              }
+                            });
     }
   });
 }

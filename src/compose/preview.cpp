@@ -23,8 +23,8 @@ int before(int v) { return v == INT_MIN ? v : v - 1; }
 
 }  // namespace
 
-void preview(const catalogue::TemplateList& list, const CaptionBoxes& captions, Board& work_board,
-             Board& preview_board, InformationBox& information) try {
+void preview(const catalogue::TemplateList& list, const CaptionBoxes& captions, Board& work_board, Board& preview_board,
+             InformationBox& information) try {
   const int row = list.selected_row();
   if (row < 0) {
     information.show_information(kChoosePicture);

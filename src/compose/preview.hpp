@@ -14,7 +14,7 @@ namespace miaoyu::compose {
 // gives (columns 2 to 4), drawn in black and again in white one pixel up and
 // left, over the bare template; the capture becomes the preview board's
 // picture. The work board keeps the caption font, white text and auto-redraw.
-void preview(const catalogue::TemplateList& list, const CaptionBoxes& captions, Board& work_board,
-             Board& preview_board, InformationBox& information);
+void preview(const catalogue::TemplateList& list, const CaptionBoxes& captions, Board& work_board, Board& preview_board,
+             InformationBox& information);
 
 }  // namespace miaoyu::compose

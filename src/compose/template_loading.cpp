@@ -32,8 +32,8 @@ void load_template_picture(const catalogue::TemplateList& list, const std::strin
   // decode serves all three. Bytes that did not load as a picture the board
   // would drop undecoded; not reading them again spares reading a large file
   // for nothing.
-  work_board.set_background_picture(
-      picture.loaded() ? PictureBytes::reusing(picture.bytes(), read_file(path)) : PictureBytes());
+  work_board.set_background_picture(picture.loaded() ? PictureBytes::reusing(picture.bytes(), read_file(path))
+                                                     : PictureBytes());
   preview_board.set_background_picture(work_board.background_value());
 } catch (const std::bad_alloc&) {
   // A picture too large for the memory left at some step is a failed load.

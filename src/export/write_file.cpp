@@ -113,8 +113,10 @@ void remove_left_temporaries(const std::string& path) {
   while (const dirent* entry = ::readdir(listing.get())) {
     const pid_t writer = temporary_writer(entry->d_name, file_name);
     if (writer == 0 || !writer_gone(writer)) continue;
-    const FileDescriptor file(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat opened {}, named {};
+    const FileDescriptor file(
+        ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat opened {
+    }, named{};
     if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
         ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
       continue;
@@ -152,8 +154,8 @@ Temporary open_temporary(const std::string& path, FileCalls& calls) {
   if (!temporary.file.valid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     for (int attempt = 0; attempt < kTemporaryNameAttempts && !temporary.file.valid(); ++attempt) {
       temporary.name = temporary_name(path, attempt);
-      temporary.file = FileDescriptor(
-          ::open(temporary.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+      temporary.file =
+          FileDescriptor(::open(temporary.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
       if (!temporary.file.valid() && errno != EEXIST) break;
     }
     if (!temporary.file.valid()) temporary.name.clear();

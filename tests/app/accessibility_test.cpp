@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view kCatalogue =
     "[1]\nname=first\nurl=hidden-a.png\none=101\ntwo=102\nthree=103\n"
     "[2]\nname=\xC8\xFD\nurl=hidden-b.png\n"  // 三
-    "[3]\nname=\xBD\xE1\xCA\xF8\n";          // 结束
+    "[3]\nname=\xBD\xE1\xCA\xF8\n";           // 结束
 
 class Screen {
  public:
@@ -37,9 +37,7 @@ class Screen {
   MainWindow& window() { return window_; }
   QAccessibleInterface* root() { return QAccessible::queryAccessibleInterface(&window_); }
   QAccessibleInterface* of(QWidget* control) { return QAccessible::queryAccessibleInterface(control); }
-  QLineEdit* caption_box(int line) {
-    return window_.findChild<QLineEdit*>(QStringLiteral("编辑框%1").arg(line));
-  }
+  QLineEdit* caption_box(int line) { return window_.findChild<QLineEdit*>(QStringLiteral("编辑框%1").arg(line)); }
   const std::vector<std::string>& shell_requests() const { return shell_.requests; }
 
  private:

@@ -1,8 +1,8 @@
 #include "app/board_widget.hpp"
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPalette>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QTest>
 #include <QWindow>
-#include <gtest/gtest.h>
 
 #include "app/main_window.hpp"
 

@@ -1,8 +1,8 @@
 #include "app/gui_font.hpp"
 
+#include <gtest/gtest.h>
 #include <QFontMetricsF>
 #include <QImage>
-#include <gtest/gtest.h>
 
 #include <cmath>
 

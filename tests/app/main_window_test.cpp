@@ -1,5 +1,6 @@
 #include "app/main_window.hpp"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -7,7 +8,6 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -157,7 +157,8 @@ TEST(MainWindowTest, TheTwelveControls) {
     Qt::FocusPolicy focus;
     QString text;
   };
-  const QString notice = QStringLiteral("本工具由云朵屋提供（yunduowu.example可以点哟），仅供娱乐，禁止作为任何商业用途及非法用途");
+  const QString notice =
+      QStringLiteral("本工具由云朵屋提供（yunduowu.example可以点哟），仅供娱乐，禁止作为任何商业用途及非法用途");
   const Control controls[] = {
       {"超级列表框1", is<TemplateListView>, {8, 8, 208, 216}, Qt::ClickFocus, {}},
       {"标签1", is<ColourLabel>, {8, 232, 208, 16}, Qt::NoFocus, QStringLiteral("第一行文字")},
@@ -291,10 +292,8 @@ TEST(MainWindowTest, TabAndShiftTabGoRoundTheFiveTabStops) {
     }
     return visited;
   };
-  EXPECT_EQ(walk(Qt::Key_Tab, Qt::NoModifier),
-            (QStringList{"编辑框2", "编辑框3", "按钮1", "按钮2", "编辑框1"}));
-  EXPECT_EQ(walk(Qt::Key_Backtab, Qt::ShiftModifier),
-            (QStringList{"按钮2", "按钮1", "编辑框3", "编辑框2", "编辑框1"}));
+  EXPECT_EQ(walk(Qt::Key_Tab, Qt::NoModifier), (QStringList{"编辑框2", "编辑框3", "按钮1", "按钮2", "编辑框1"}));
+  EXPECT_EQ(walk(Qt::Key_Backtab, Qt::ShiftModifier), (QStringList{"按钮2", "按钮1", "编辑框3", "编辑框2", "编辑框1"}));
 }
 
 TEST(MainWindowTest, EscWithoutModifiersClosesTheWindowFromAnyControl) {
@@ -444,16 +443,16 @@ TEST(MainWindowTest, TheNoticeLightsUnderThePointerAndGoesDarkOnlyOverTheBareWin
   Program program;
   program.open();
   const QPoint notice(264, 505), notice_edge(1, 490), bare_margin(3, 300), save_button(100, 450),
-      preview_board(370, 250), row_above_notice(100, 488), heading(20, 240), list(100, 100),
-      gap_beside_list(218, 100), right_margin(530, 100);
+      preview_board(370, 250), row_above_notice(100, 488), heading(20, 240), list(100, 100), gap_beside_list(218, 100),
+      right_margin(530, 100);
   struct Step {
     QPoint to;
     compose::Colour colour;
   };
   const Step steps[] = {
-      {save_button, kBlack},     {notice, kTeal},          {bare_margin, kBlack},    {notice_edge, kTeal},
-      {save_button, kTeal},      {preview_board, kTeal},   {heading, kTeal},         {list, kTeal},
-      {row_above_notice, kBlack}, {notice, kTeal},         {gap_beside_list, kBlack}, {notice, kTeal},
+      {save_button, kBlack},      {notice, kTeal},        {bare_margin, kBlack},     {notice_edge, kTeal},
+      {save_button, kTeal},       {preview_board, kTeal}, {heading, kTeal},          {list, kTeal},
+      {row_above_notice, kBlack}, {notice, kTeal},        {gap_beside_list, kBlack}, {notice, kTeal},
       {right_margin, kBlack},
   };
   EXPECT_EQ(program.notice_colour(), kBlack);

@@ -1,7 +1,7 @@
 // One QApplication for every window test, on the offscreen platform unless
 // the run names another.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The Qt faces of the interfaces the routines call: the caption boxes'
 // encoding, the information box as the user sees it, and the shell requests
 // as addresses the desktop's opener gets.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
@@ -9,7 +10,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 #include <array>
 #include <memory>
@@ -55,7 +55,8 @@ TEST(QtInformationBoxTest, ShowsTheTextInAModalBoxWithOneOkButtonAndReturnsWhenC
   QTimer::singleShot(0, [&] {
     QMessageBox* box = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (window->isVisible() && qobject_cast<QMessageBox*>(window) != nullptr) box = qobject_cast<QMessageBox*>(window);
+      if (window->isVisible() && qobject_cast<QMessageBox*>(window) != nullptr)
+        box = qobject_cast<QMessageBox*>(window);
     }
     if (box == nullptr) return;
     seen = {QApplication::activeModalWidget() == box,
@@ -93,7 +94,8 @@ class UrlRecorder : public QObject {
 
 TEST(QtDesktopShellTest, AFolderGoesAsAFileAddressAndAWebAddressAsItIs) {
   UrlRecorder recorder;
-  for (const char* scheme : {"file", "http"}) QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
+  for (const char* scheme : {"file", "http"})
+    QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
   QtDesktopShell shell;
   const std::string folder = "/tmp/a folder/\xE5\xA6\x99#%";  // UTF-8 on disk: 妙
   // Not UTF-8 (GBK, as unpacked from a Windows archive), and deeper than

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -36,10 +36,12 @@ TEST(QtTranslationsTest, QtsOwnTextsComeInTheDesktopsLanguage) {
     QStringList menu;
   };
   const Case cases[] = {
-      {QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("确定"),
+      {QLocale(QLocale::Chinese, QLocale::China),
+       QStringLiteral("确定"),
        {QStringLiteral("撤消(&U)"), QStringLiteral("重做(&R)"), QStringLiteral("剪切(&T)"), QStringLiteral("复制(&C)"),
         QStringLiteral("粘贴(&P)"), QStringLiteral("删除"), QStringLiteral("全选")}},
-      {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("OK"),
+      {QLocale(QLocale::English, QLocale::UnitedStates),
+       QStringLiteral("OK"),
        {QStringLiteral("&Undo"), QStringLiteral("&Redo"), QStringLiteral("Cu&t"), QStringLiteral("&Copy"),
         QStringLiteral("&Paste"), QStringLiteral("Delete"), QStringLiteral("Select All")}},
   };

@@ -1,10 +1,10 @@
 #include "app/template_list_view.hpp"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
@@ -15,10 +15,10 @@ namespace {
 TEST(TemplateListViewTest, CellsKeepTheirBytesExactly) {
   TemplateListView list(nullptr);
   const std::string cells[] = {
-      "\xC3\xEE\xD3\xEF",          // 妙语
-      std::string("a\0b", 3),       // a NUL inside
-      "\xFF\x80\xB0",               // bytes GBK does not decode whole
-      std::string(20000, 'x'),      // long
+      "\xC3\xEE\xD3\xEF",       // 妙语
+      std::string("a\0b", 3),   // a NUL inside
+      "\xFF\x80\xB0",           // bytes GBK does not decode whole
+      std::string(20000, 'x'),  // long
       "",
   };
   const int row = list.append_row();

@@ -40,7 +40,8 @@ TEST(TemplateRowsTest, CellsSetInAnyOrderReadBackAsSet) {
     expected[static_cast<std::size_t>(step.row)][static_cast<std::size_t>(step.column)] = step.text;
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < TemplateRows::kColumns; ++c) {
-        EXPECT_EQ(rows.cell(r, c), expected[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) << "after step " << i << ", cell " << r << "," << c;
+        EXPECT_EQ(rows.cell(r, c), expected[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
+            << "after step " << i << ", cell " << r << "," << c;
       }
     }
   }

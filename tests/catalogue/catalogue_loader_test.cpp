@@ -24,9 +24,9 @@ namespace miaoyu::catalogue {
 namespace {
 
 using namespace std::string_literals;
+using support::MemoryTemplateList;
 using support::TempFolder;
 using support::write_bytes;
-using support::MemoryTemplateList;
 using Row = std::array<std::string, TemplateList::kColumnCount>;
 
 const std::string kEnd = "\xBD\xE1\xCA\xF8";  // 结束
@@ -130,26 +130,25 @@ INSTANTIATE_TEST_SUITE_P(
         CatalogueCase{"absent section 2 gives a row of empty cells",
                       section(1, templ(1)) + section(3, templ(3)) + terminator(4),
                       templates(1, 1) + empty_rows(1) + templates(3, 3), ""},
-        CatalogueCase{"absent keys give empty cells", "[1]\nurl=a.png\n" + terminator(2),
-                      {Row{"", "a.png", "", "", ""}}, ""},
-        CatalogueCase{"terminator in section 3 hides later sections",
-                      section(1, templ(1)) + section(2, templ(2)) + terminator(3) + section(4, templ(4)) +
-                          terminator(5),
-                      templates(1, 2), ""},
-        CatalogueCase{"the terminator's other keys are not read",
-                      "[1]\nname=" + kEnd + "\nurl=x.png\n", {}, ""},
+        CatalogueCase{
+            "absent keys give empty cells", "[1]\nurl=a.png\n" + terminator(2), {Row{"", "a.png", "", "", ""}}, ""},
+        CatalogueCase{
+            "terminator in section 3 hides later sections",
+            section(1, templ(1)) + section(2, templ(2)) + terminator(3) + section(4, templ(4)) + terminator(5),
+            templates(1, 2), ""},
+        CatalogueCase{"the terminator's other keys are not read", "[1]\nname=" + kEnd + "\nurl=x.png\n", {}, ""},
         CatalogueCase{"names that only begin with 结束 or are 结束 in UTF-8 are templates",
-                      "[1]\nname=" + kEnd + "!\n[2]\nname=\xE7\xBB\x93\xE6\x9D\x9F\n[3]\nname=\"" + kEnd +
-                          "\"\n",
-                      {Row{kEnd + "!", "", "", "", ""}, Row{"\xE7\xBB\x93\xE6\x9D\x9F", "", "", "", ""}}, ""},
-        CatalogueCase{"terminator matched after the reader's trimming and case rules",
-                      "[1]\nNAME = " + kEnd + " \n", {}, ""},
-        CatalogueCase{"section 01 is not section 1",
-                      "[01]\nname=zero one\n" + section(2, templ(2)) + terminator(3),
+                      "[1]\nname=" + kEnd + "!\n[2]\nname=\xE7\xBB\x93\xE6\x9D\x9F\n[3]\nname=\"" + kEnd + "\"\n",
+                      {Row{kEnd + "!", "", "", "", ""}, Row{"\xE7\xBB\x93\xE6\x9D\x9F", "", "", "", ""}},
+                      ""},
+        CatalogueCase{
+            "terminator matched after the reader's trimming and case rules", "[1]\nNAME = " + kEnd + " \n", {}, ""},
+        CatalogueCase{"section 01 is not section 1", "[01]\nname=zero one\n" + section(2, templ(2)) + terminator(3),
                       empty_rows(1) + templates(2, 2), ""},
         CatalogueCase{"a value beyond 10239 bytes is cut",
                       section(1, Row{kLongName, "u", "1", "2", "3"}) + terminator(2),
-                      {Row{kLongName.substr(0, 10239), "u", "1", "2", "3"}}, ""},
+                      {Row{kLongName.substr(0, 10239), "u", "1", "2", "3"}},
+                      ""},
         CatalogueCase{"no terminator: stops after the highest numbered section",
                       section(1, templ(1)) + section(2, templ(2)) + "[x]\nname=x\n[+3]\n[ 4x]\n[-5]\n[2147483648]\n",
                       templates(1, 2), "highest numbered section, 2"},
@@ -165,17 +164,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "lacks sections 2 to 1002 (1001 numbers, more than 1000 in a row); loading stopped after "
                       "section 1"},
         CatalogueCase{"gaps may not add up to more than 1000 numbers",
-                      section(1, templ(1)) + section(601, templ(601)) + section(1202, templ(1202)) +
-                          terminator(1203),
+                      section(1, templ(1)) + section(601, templ(601)) + section(1202, templ(1202)) + terminator(1203),
                       templates(1, 1) + empty_rows(599) + templates(601, 601),
                       "lacks sections 602 to 1201 (600 numbers, which would make more than 1000 missing in all)"},
-        CatalogueCase{"section 2147483647 alone", "[2147483647]\nname=far\n", {},
-                      "lacks sections 1 to 2147483646"},
+        CatalogueCase{"section 2147483647 alone", "[2147483647]\nname=far\n", {}, "lacks sections 1 to 2147483646"},
         CatalogueCase{"section 1 and section 2147483647", section(1, templ(1)) + "[2147483647]\nname=far\n",
                       templates(1, 1), "lacks sections 2 to 2147483646"},
         CatalogueCase{"NUL bytes in the catalogue",
                       "[1]\nname=a\0b\nurl=\0\n[2\0]\nname=x\n[3]\nname=c\n"s + terminator(4),
-                      {Row{"a"}, Row{}, Row{"c"}}, ""},
+                      {Row{"a"}, Row{}, Row{"c"}},
+                      ""},
         CatalogueCase{"empty file", "", {}, "no numbered sections"}));
 
 TEST(CatalogueLoaderTest, MissingFileGivesAnEmptyListAndOneLine) {
@@ -209,9 +207,7 @@ TEST(CatalogueLoaderTest, LoadedRowsReadBackThroughTheListOperations) {
 
   EXPECT_EQ(list.cell_text(2, 0), templ(3)[0]);
   EXPECT_EQ(list.cell_text(2, 4), templ(3)[4]);
-  const struct {
-    int row, column;
-  } outside[] = {{-1, 0}, {3, 0}, {0, -1}, {0, 5}, {-1, -1}};
+  const struct { int row, column; } outside[] = {{-1, 0}, {3, 0}, {0, -1}, {0, 5}, {-1, -1}};
   for (const auto& o : outside) EXPECT_EQ(list.cell_text(o.row, o.column), "") << o.row << "," << o.column;
 
   list.set_cell_text(3, 0, "x");
@@ -275,7 +271,8 @@ TEST(CatalogueLoaderTest, BinaryFileEndsWithOneLine) {
   std::string bytes(1 << 20, '\0');
   for (char& b : bytes) b = static_cast<char>(random());
   // Sections scattered through the noise make the loader walk its rules.
-  for (int n : {1, 2, 5, 700, 1500}) bytes.replace(static_cast<std::size_t>(n) * 500, 8, "\n[" + std::to_string(n) + "]\n");
+  for (int n : {1, 2, 5, 700, 1500})
+    bytes.replace(static_cast<std::size_t>(n) * 500, 8, "\n[" + std::to_string(n) + "]\n");
   const TempFolder folder;
   write_bytes(folder.file("pz.ini"), bytes);
   Loaded loaded;
@@ -295,8 +292,8 @@ TEST(CatalogueLoaderTest, HugeFileWithLongLinesLoadsItsTemplates) {
   write_bytes(folder.file("pz.ini"), bytes);
   Loaded loaded;
   load(folder, loaded);
-  EXPECT_EQ(rows_of(loaded.list), (std::vector<Row>{Row{long_line.substr(0, 10239)}, templ(2),
-                                                     Row{"", std::string(10239, 'u')}}));
+  EXPECT_EQ(rows_of(loaded.list),
+            (std::vector<Row>{Row{long_line.substr(0, 10239)}, templ(2), Row{"", std::string(10239, 'u')}}));
   EXPECT_EQ(loaded.diagnostics, "");
 }
 

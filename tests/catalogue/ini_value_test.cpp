@@ -113,38 +113,38 @@ TEST_P(IniCacheChange, LookupSeesAChangeAtOnce) {
   EXPECT_EQ(read_ini_value(path, "1", "name"), GetParam().expected) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, IniCacheChange,
-    ::testing::Values(
-        Change{"same size, mtime one nanosecond later",
-               [](const TempFolder&, const std::string& path) {
-                 write_bytes(path, "[1]\nname=new\n");
-                 set_mtime(path, {kFirstTime.tv_sec, kFirstTime.tv_nsec + 1});
-               },
-               "new"},
-        Change{"same size, mtime restored afterwards (cp -p, touch -r)",
-               [](const TempFolder&, const std::string& path) {
-                 write_bytes(path, "[1]\nname=new\n");
-                 set_mtime(path, kFirstTime);
-               },
-               "new"},
-        Change{"other size, same mtime",
-               [](const TempFolder&, const std::string& path) {
-                 write_bytes(path, "[1]\nname=newer\n");
-                 set_mtime(path, kFirstTime);
-               },
-               "newer"},
-        Change{"replaced by rename, same size and mtime",
-               [](const TempFolder& folder, const std::string& path) {
-                 const std::string other = folder.file("pz.ini.new");
-                 write_bytes(other, "[1]\nname=new\n");
-                 set_mtime(other, kFirstTime);
-                 ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
-               },
-               "new"},
-        Change{"removed",
-               [](const TempFolder&, const std::string& path) { ASSERT_EQ(std::remove(path.c_str()), 0); },
-               ""}));
+INSTANTIATE_TEST_SUITE_P(Changes, IniCacheChange,
+                         ::testing::Values(Change{"same size, mtime one nanosecond later",
+                                                  [](const TempFolder&, const std::string& path) {
+                                                    write_bytes(path, "[1]\nname=new\n");
+                                                    set_mtime(path, {kFirstTime.tv_sec, kFirstTime.tv_nsec + 1});
+                                                  },
+                                                  "new"},
+                                           Change{"same size, mtime restored afterwards (cp -p, touch -r)",
+                                                  [](const TempFolder&, const std::string& path) {
+                                                    write_bytes(path, "[1]\nname=new\n");
+                                                    set_mtime(path, kFirstTime);
+                                                  },
+                                                  "new"},
+                                           Change{"other size, same mtime",
+                                                  [](const TempFolder&, const std::string& path) {
+                                                    write_bytes(path, "[1]\nname=newer\n");
+                                                    set_mtime(path, kFirstTime);
+                                                  },
+                                                  "newer"},
+                                           Change{"replaced by rename, same size and mtime",
+                                                  [](const TempFolder& folder, const std::string& path) {
+                                                    const std::string other = folder.file("pz.ini.new");
+                                                    write_bytes(other, "[1]\nname=new\n");
+                                                    set_mtime(other, kFirstTime);
+                                                    ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+                                                  },
+                                                  "new"},
+                                           Change{"removed",
+                                                  [](const TempFolder&, const std::string& path) {
+                                                    ASSERT_EQ(std::remove(path.c_str()), 0);
+                                                  },
+                                                  ""}));
 
 // Timestamps come from the coarse clock, so a file changed twice within one
 // tick keeps its time; a file whose time is not older than its reading is

@@ -71,7 +71,8 @@ ChildRun run(const std::vector<std::string>& argv, const std::vector<std::string
   ::close(pipe_fds[1]);
   ChildRun result;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) result.out.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    result.out.append(buffer, static_cast<std::size_t>(n));
   ::close(pipe_fds[0]);
   ::waitpid(child, &result.status, 0);
   return result;
@@ -84,7 +85,8 @@ std::string interpreter() {
       [](dl_phdr_info* info, std::size_t, void* data) {
         for (int i = 0; i < info->dlpi_phnum; ++i) {
           if (info->dlpi_phdr[i].p_type == PT_INTERP) {
-            *static_cast<std::string*>(data) = reinterpret_cast<const char*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+            *static_cast<std::string*>(data) =
+                reinterpret_cast<const char*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
           }
         }
         return 1;  // the first object is the executable itself

@@ -122,7 +122,8 @@ TEST(BmpCaptureTest, RowsOverAPictureEncodeAsTheWholePicture) {
   constexpr int kHeight = 9;
   auto below = std::make_shared<BackgroundPicture>(BackgroundPicture{*Raster::create(kWidth + 3, kHeight + 2), true});
   for (int y = 0; y < below->pixels.height(); ++y) {
-    for (int x = 0; x < below->pixels.width(); ++x) below->pixels.row(y)[x] = 0xFF000000u | static_cast<Pixel>(y << 8 | x);
+    for (int x = 0; x < below->pixels.width(); ++x)
+      below->pixels.row(y)[x] = 0xFF000000u | static_cast<Pixel>(y << 8 | x);
   }
   Raster whole = *Raster::create(kWidth, kHeight);
   for (int y = 0; y < kHeight; ++y) std::copy_n(below->pixels.row(y), kWidth, whole.row(y));

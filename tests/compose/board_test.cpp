@@ -26,7 +26,8 @@ std::string gradient_bmp(int width, int height) {
 std::uint32_t captured_pixel(const std::string& bmp, int x, int y) {
   const int width = static_cast<int>(static_cast<unsigned char>(bmp[18]) | static_cast<unsigned char>(bmp[19]) << 8);
   const int height = static_cast<int>(static_cast<unsigned char>(bmp[22]) | static_cast<unsigned char>(bmp[23]) << 8);
-  const std::size_t at = 54 + bmp_stride(width) * static_cast<std::size_t>(height - 1 - y) + 3 * static_cast<std::size_t>(x);
+  const std::size_t at =
+      54 + bmp_stride(width) * static_cast<std::size_t>(height - 1 - y) + 3 * static_cast<std::size_t>(x);
   const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bmp[at + i])); };
   return byte(2) << 16 | byte(1) << 8 | byte(0);
 }
@@ -137,7 +138,12 @@ TEST(BoardTest, BackgroundAtADeviceSizeOnlyWhileTheBoardShowsNothingElse) {
       {"picture alone", [](Board&) {}, true},
       {"auto-redraw on", [](Board& b) { b.set_auto_redraw(true); }, false},
       {"text drawn", [](Board& b) { b.draw_text_at(1, 1, "AB"); }, false},
-      {"text drawn, then cleared", [](Board& b) { b.draw_text_at(1, 1, "AB"); b.clear(); }, true},
+      {"text drawn, then cleared",
+       [](Board& b) {
+         b.draw_text_at(1, 1, "AB");
+         b.clear();
+       },
+       true},
       {"text drawn, then a new picture",
        [](Board& b) {
          b.draw_text_at(1, 1, "AB");
@@ -148,8 +154,18 @@ TEST(BoardTest, BackgroundAtADeviceSizeOnlyWhileTheBoardShowsNothingElse) {
       {"a picture the device's area holds whole", [](Board& b) { b.set_background_picture(gradient_bmp(56, 20)); },
        false},
       {"no picture", [](Board& b) { b.set_background_picture(""); }, true},
-      {"text drawn, then resized", [](Board& b) { b.draw_text_at(1, 1, "AB"); b.set_width(40); }, true},
-      {"area over the pixel cap", [](Board& b) { b.set_width(kMaxBoardSide); b.set_height(kMaxBoardSide); }, false},
+      {"text drawn, then resized",
+       [](Board& b) {
+         b.draw_text_at(1, 1, "AB");
+         b.set_width(40);
+       },
+       true},
+      {"area over the pixel cap",
+       [](Board& b) {
+         b.set_width(kMaxBoardSide);
+         b.set_height(kMaxBoardSide);
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
@@ -215,13 +231,13 @@ TEST(BoardTest, AfterClearThePictureIsAsNewWhateverWasDrawnBefore) {
   };
   const Round rounds[] = {
       {64, 48, {{2, 2, 0, false}, {5, 30, 0, true}}},
-      {64, 48, {{10, 20, 0, false}}},                             // rows above and below it come back
-      {64, 48, {{-6, -9, 0, false}, {40, 44, 0, true}}},          // cut at the top and the bottom
-      {64, 48, {{20, 40, 450, true}, {30, 10, 2700, false}}},     // turned up and down the picture
+      {64, 48, {{10, 20, 0, false}}},                                   // rows above and below it come back
+      {64, 48, {{-6, -9, 0, false}, {40, 44, 0, true}}},                // cut at the top and the bottom
+      {64, 48, {{20, 40, 450, true}, {30, 10, 2700, false}}},           // turned up and down the picture
       {64, 48, {{4, 4, 0, true, "    "}, {4, 40, 450, true, "    "}}},  // underlined blanks: only the lines
-      {64, 48, {{0, 300, 0, true}}},                              // wholly below
-      {64, 30, {{3, 20, 0, false}}},                              // shorter: the drawing cut
-      {50, 60, {{3, 50, 0, true}}},                               // taller and narrower
+      {64, 48, {{0, 300, 0, true}}},                                    // wholly below
+      {64, 30, {{3, 20, 0, false}}},                                    // shorter: the drawing cut
+      {50, 60, {{3, 50, 0, true}}},                                     // taller and narrower
       {50, 60, {}},
       {64, 48, {{8, 8, 900, false}}},
   };
@@ -363,7 +379,11 @@ TEST(BoardTest, ACaptureHandedOnShowsAsItsBytesDo) {
       {"the board's size, bare", gradient_bmp(60, 90), 60, 90, true, {}},
       {"drawn on above and below the picture", gradient_bmp(60, 90), 60, 90, true, {-10, 80}},
       {"drawn on in three runs apart", gradient_bmp(60, 90), 60, 90, true, {2, 40, 70}},
-      {"drawn on in a dozen runs apart", gradient_bmp(60, 400), 60, 400, true,
+      {"drawn on in a dozen runs apart",
+       gradient_bmp(60, 400),
+       60,
+       400,
+       true,
        {0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330, 360}},
       {"larger than the board", gradient_bmp(70, 95), 60, 90, true, {30}},
       {"smaller than the board, tiled", gradient_bmp(25, 30), 60, 90, true, {30}},
@@ -377,7 +397,10 @@ TEST(BoardTest, ACaptureHandedOnShowsAsItsBytesDo) {
     work.set_background_picture(c.picture);
     work.set_auto_redraw(c.auto_redraw);
     work.set_text_colour(0xFFFFFF);
-    for (const int top : c.tops) work.draw_text_at(3, top, "\xA1\xF6\xA1\xF6" "AB");
+    for (const int top : c.tops)
+      work.draw_text_at(3, top,
+                        "\xA1\xF6\xA1\xF6"
+                        "AB");
     const std::string bytes = work.capture_picture();
     const PictureBytes capture = work.capture();
     EXPECT_TRUE(capture.bytes() == bytes);

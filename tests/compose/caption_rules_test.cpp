@@ -14,10 +14,18 @@ TEST(CentringTest, HalvesTheDifferenceAndTruncatesTowardZero) {
     int board_width, text_width, x;
   };
   const Case cases[] = {
-      {300, 120, 90}, {301, 120, 90}, {300, 305, -2}, {300, 307, -3}, {300, 0, 150}, {301, 0, 150},
-      {0, 0, 0},      {0, INT_MAX, -1073741823},      {32627, INT_MAX, -1073725510},
+      {300, 120, 90},
+      {301, 120, 90},
+      {300, 305, -2},
+      {300, 307, -3},
+      {300, 0, 150},
+      {301, 0, 150},
+      {0, 0, 0},
+      {0, INT_MAX, -1073741823},
+      {32627, INT_MAX, -1073725510},
   };
-  for (const auto& c : cases) EXPECT_EQ(centred_x(c.board_width, c.text_width), c.x) << c.board_width << " " << c.text_width;
+  for (const auto& c : cases)
+    EXPECT_EQ(centred_x(c.board_width, c.text_width), c.x) << c.board_width << " " << c.text_width;
 }
 
 TEST(CaptionTopTest, ReadsTheFoldedTextAsADecimal) {
@@ -33,15 +41,24 @@ TEST(CaptionTopTest, ReadsTheFoldedTextAsADecimal) {
       {"px", 0},
       {"", 0},
       {"3.9", 3},
-      {"\xA3\xAD\xA3\xB5", -5},                     // "－５"
-      {"\xA1\xA1\xA3\xAB\xA3\xB8", 8},              // "　＋８": the ideographic space is a blank
+      {"\xA3\xAD\xA3\xB5", -5},         // "－５"
+      {"\xA1\xA1\xA3\xAB\xA3\xB8", 8},  // "　＋８": the ideographic space is a blank
       {"\t\n\v\f\r 12", 12},
       {"+-3", 0},
       {"- 3", 0},
-      {"1\xA3\xB2" "3", 123},                       // full-width and ASCII digits mixed
-      {"\xB0\xA1" "5", 0},                          // a Chinese character is no blank
-      {"5\xB0\xA1" "5", 5},
-      {std::string("4\0" "5", 3), 4},
+      {"1\xA3\xB2"
+       "3",
+       123},  // full-width and ASCII digits mixed
+      {"\xB0\xA1"
+       "5",
+       0},  // a Chinese character is no blank
+      {"5\xB0\xA1"
+       "5",
+       5},
+      {std::string("4\0"
+                   "5",
+                   3),
+       4},
       {"2147483647", INT_MAX},
       {"2147483648", INT_MAX},
       {"-2147483648", INT_MIN},
@@ -68,7 +85,10 @@ TEST(CaptionTopTest, FoldsOnlyTheFullWidthForms) {
       {"\xA1\xA2", "\xA1\xA2"},
       {"\xB0\xA1", "\xB0\xA1"},
       {"12\xA3", "12"},  // a lead byte at the end is dropped
-      {"\xA3" "0", "\xA3" "0"},  // a lead byte keeps its ASCII trail
+      {"\xA3"
+       "0",
+       "\xA3"
+       "0"},                       // a lead byte keeps its ASCII trail
       {"\xA3\xA3\xA3\xB1", "#1"},  // pairs are taken from the left
   };
   for (const auto& c : cases) EXPECT_EQ(fold_full_width(c.gbk), c.folded) << c.gbk;

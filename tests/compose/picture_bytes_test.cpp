@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "compose/board.hpp"
 #include "compose/bmp_capture.hpp"
+#include "compose/board.hpp"
 #include "support/picture_fixtures.hpp"
 #include "support/road_fixture.hpp"
 

@@ -52,11 +52,8 @@ TEST_F(ReadFileTest, GivesTheWholeContentOrNothing) {
     std::string path, expected;
   };
   const Case cases[] = {
-      {write("data.bin", content), content},
-      {write("empty.bin", ""), ""},
-      {"", ""},
-      {(dir_ / "folder").string(), ""},
-      {(dir_ / "missing.bin").string(), ""},
+      {write("data.bin", content), content}, {write("empty.bin", ""), ""},          {"", ""},
+      {(dir_ / "folder").string(), ""},      {(dir_ / "missing.bin").string(), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(read_file(c.path), c.expected) << c.path;
 }

@@ -85,7 +85,8 @@ TEST_F(TemplateLoadingTest, APngNamedJpgLoadsAsAPng) {
   const Raster& screen = preview_board_.screen();
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 3; ++x) {
-      EXPECT_EQ(screen.row(238 + y)[151 + x], support::kSixColours[static_cast<std::size_t>(3 * y + x)]) << x << "," << y;
+      EXPECT_EQ(screen.row(238 + y)[151 + x], support::kSixColours[static_cast<std::size_t>(3 * y + x)])
+          << x << "," << y;
     }
   }
 }

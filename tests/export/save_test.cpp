@@ -158,8 +158,8 @@ TEST_F(SaveTest, AFailedWriteSaysSoOpensNothingAndKeepsTheOldExport) {
          fs::create_directories(export_file() + "/kept");
        },
        &system_file_calls()},
-      {"an exclusive lock held by another process",
-       [&] { holder = std::make_unique<LockingProcess>(export_file()); }, &system_file_calls()},
+      {"an exclusive lock held by another process", [&] { holder = std::make_unique<LockingProcess>(export_file()); },
+       &system_file_calls()},
       {"a write failing midway", [] {}, &half_written},
       {"no memory for the capture", [&] { no_memory.emplace(4096); }, &system_file_calls()},
   };

@@ -57,8 +57,7 @@ class FailingFlush : public FileCalls {
 // As on a file system without unnamed files.
 class NoUnnamedFiles : public FailingWrites {
  public:
-  NoUnnamedFiles(int error, std::size_t writes_before_failing)
-      : FailingWrites(writes_before_failing), error_(error) {}
+  NoUnnamedFiles(int error, std::size_t writes_before_failing) : FailingWrites(writes_before_failing), error_(error) {}
   int open_unnamed(const char*) override {
     errno = error_;
     return -1;
@@ -173,7 +172,8 @@ TEST(WriteFileTest, AnotherOpenersLockOrANonFileInThePlaceGivesFalse) {
   fs::create_directories(folder_path + "/inside");
   const std::string fifo = folder.file("fifo.jpg");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  for (const std::string& p : {folder_path, fifo, std::string(), folder.file("no/such/folder.jpg"), folder.path() + "/"}) {
+  for (const std::string& p :
+       {folder_path, fifo, std::string(), folder.file("no/such/folder.jpg"), folder.path() + "/"}) {
     EXPECT_FALSE(write_file(p, "new")) << p;
   }
   EXPECT_TRUE(fs::is_directory(folder_path + "/inside"));
@@ -272,7 +272,7 @@ TEST(WriteFileTest, AKilledSaveLeavesTheOldOrTheNewExportAndTheNextSaveTidiesUp)
     const char* name;
     Step step;
     bool unnamed;
-    bool new_export;    // whether the export holds the new bytes after the kill
+    bool new_export;   // whether the export holds the new bytes after the kill
     bool left_a_file;  // whether the kill left a temporary file
   };
   const Case cases[] = {
@@ -327,10 +327,17 @@ TEST(WriteFileTest, OnlyItsOwnTemporaryFilesOfEndedWritersAreRemoved) {
   const std::string link = ".export.jpg." + dead + "-0-3.tmp";
   // Names that differ from the pattern, however slightly.
   const std::string others[] = {
-      ".export.jpg." + dead + ".tmp",      ".export.jpg." + dead + "-0-0.tmp~", "export.jpg." + dead + "-0-0.tmp",
-      ".other.jpg." + dead + "-0-0.tmp",   ".export.jpg.0" + dead + "-0-0.tmp", ".export.jpg.+" + dead + "-0-0.tmp",
-      ".export.jpg.-" + dead + "-0-0.tmp", ".export.jpg." + dead + "-00-0.tmp", ".export.jpg." + dead + "-0-0.TMP",
-      ".export.jpg.0-0-0.tmp",             ".export.jpg.99999999999999999999-0-0.tmp",
+      ".export.jpg." + dead + ".tmp",
+      ".export.jpg." + dead + "-0-0.tmp~",
+      "export.jpg." + dead + "-0-0.tmp",
+      ".other.jpg." + dead + "-0-0.tmp",
+      ".export.jpg.0" + dead + "-0-0.tmp",
+      ".export.jpg.+" + dead + "-0-0.tmp",
+      ".export.jpg.-" + dead + "-0-0.tmp",
+      ".export.jpg." + dead + "-00-0.tmp",
+      ".export.jpg." + dead + "-0-0.TMP",
+      ".export.jpg.0-0-0.tmp",
+      ".export.jpg.99999999999999999999-0-0.tmp",
       ".export.jpg..tmp",
   };
   std::set<std::string> kept{"export.jpg", live, locked, folder_name, link};

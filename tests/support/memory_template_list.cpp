@@ -2,7 +2,6 @@
 
 namespace miaoyu::support {
 
-
 int MemoryTemplateList::append_row() {
   rows_.emplace_back();
   return row_count() - 1;

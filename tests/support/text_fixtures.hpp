@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "catalogue/gbk.hpp"
-#include "compose/text/font_value.hpp"
 #include "compose/raster/raster.hpp"
+#include "compose/text/font_value.hpp"
 #include "compose/text/text_renderer.hpp"
 
 namespace miaoyu::support {
@@ -76,7 +76,8 @@ inline bool coloured(Pixel p) {
 }
 
 inline bool same_pixels(const Raster& a, const Raster& b) {
-  return a.width() == b.width() && a.height() == b.height() && std::equal(a.data(), a.data() + a.pixel_count(), b.data());
+  return a.width() == b.width() && a.height() == b.height() &&
+         std::equal(a.data(), a.data() + a.pixel_count(), b.data());
 }
 
 // What fontconfig lists on this machine, asked through a configuration of

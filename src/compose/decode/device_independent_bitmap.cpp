@@ -25,11 +25,15 @@ bool valid_depth(int bit_count, std::uint32_t compression) {
     case kRgb:
       return bit_count == 1 || bit_count == 4 || bit_count == 8 || bit_count == 16 || bit_count == 24 ||
              bit_count == 32;
-    case kRle8: return bit_count == 8;
-    case kRle4: return bit_count == 4;
+    case kRle8:
+      return bit_count == 8;
+    case kRle4:
+      return bit_count == 4;
     case kBitFields:
-    case kAlphaBitFields: return bit_count == 16 || bit_count == 32;
-    default: return false;
+    case kAlphaBitFields:
+      return bit_count == 16 || bit_count == 32;
+    default:
+      return false;
   }
 }
 
@@ -106,7 +110,9 @@ void decode_row(const std::uint8_t* in, Pixel* out, int width, const DibLayout& 
     case 16:
       for (int x = 0; x < width; ++x) out[x] = masked(static_cast<std::uint32_t>(in[2 * x] | (in[2 * x + 1] << 8)));
       break;
-    case 24: decode_bgr24_row(in, out, width); break;
+    case 24:
+      decode_bgr24_row(in, out, width);
+      break;
     case 32:
       for (int x = 0; x < width; ++x, in += 4) {
         out[x] = masked(std::uint32_t{in[0]} | (std::uint32_t{in[1]} << 8) | (std::uint32_t{in[2]} << 16) |
@@ -197,7 +203,6 @@ bool pixel_data_fits(std::string_view dib, const DibLayout& layout, std::uint64_
 }  // namespace
 
 bool DibLayout::run_length() const { return compression == kRle8 || compression == kRle4; }
-
 
 std::uint64_t DibLayout::stride() const { return stride_of(static_cast<std::uint64_t>(width), bit_count); }
 

@@ -141,8 +141,7 @@ std::optional<DecodedPixels> decode_gif(std::string_view bytes) {
         return std::nullopt;
       }
       const bool screenless = screen == 0;
-      auto picture = screenless ? Raster::create(frame.Width, frame.Height)
-                                : Raster::create(gif->SWidth, gif->SHeight);
+      auto picture = screenless ? Raster::create(frame.Width, frame.Height) : Raster::create(gif->SWidth, gif->SHeight);
       if (!picture) return std::nullopt;
       picture->fill(0);
       const int left = screenless ? 0 : frame.Left;

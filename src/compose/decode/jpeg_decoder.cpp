@@ -200,8 +200,7 @@ std::optional<DecodedPixels> decode_jpeg(std::string_view bytes) {
   }
   const std::uint64_t pixels = std::uint64_t{jpeg.cinfo.image_width} * jpeg.cinfo.image_height;
   if (pixels > kMaxPixelsPerByte * bytes.size()) return std::nullopt;
-  const std::uint64_t blocks =
-      std::uint64_t{(jpeg.cinfo.image_width + 7) / 8} * ((jpeg.cinfo.image_height + 7) / 8);
+  const std::uint64_t blocks = std::uint64_t{(jpeg.cinfo.image_width + 7) / 8} * ((jpeg.cinfo.image_height + 7) / 8);
   jpeg.budget.blocks_left = kMaxPassesPerBlock * blocks;
   jpeg.cinfo.progress = &jpeg.budget.base;
   auto raster = Raster::create(static_cast<int>(jpeg.cinfo.image_width), static_cast<int>(jpeg.cinfo.image_height));

@@ -93,11 +93,15 @@ std::optional<Palette> vga_palette(std::string_view bytes, std::size_t pixels_en
 
 bool supported(int bits, int planes) {
   switch (bits) {
-    case 1: return planes >= 1 && planes <= 4;
+    case 1:
+      return planes >= 1 && planes <= 4;
     case 2:
-    case 4: return planes == 1;
-    case 8: return planes == 1 || planes == 3 || planes == 4;
-    default: return false;
+    case 4:
+      return planes == 1;
+    case 8:
+      return planes == 1 || planes == 3 || planes == 4;
+    default:
+      return false;
   }
 }
 

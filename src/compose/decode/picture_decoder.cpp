@@ -11,7 +11,7 @@ namespace {
 
 // The signatures do not overlap, so the order only puts the common formats first.
 constexpr std::array kFormats = {
-    &kJpegFormat, &kPngFormat, &kGifFormat,
+    &kJpegFormat, &kPngFormat,  &kGifFormat,
 #ifdef MIAOYU_HAVE_WEBP
     &kWebpFormat,
 #endif
@@ -28,7 +28,6 @@ const PictureFormat* picture_format_of(std::string_view first_bytes) {
 }
 
 bool starts_like_picture(std::string_view first_bytes) { return picture_format_of(first_bytes) != nullptr; }
-
 
 std::optional<DecodedPixels> decode_picture(std::string_view bytes) {
   const PictureFormat* format = picture_format_of(bytes);

@@ -33,8 +33,7 @@ bool plausible(int width, int height, std::size_t byte_count) {
 // Decodes one still bitstream (VP8 or VP8L, with its ALPH chunk if any) of
 // exactly width x height into the raster with its top left corner at
 // (left, top), which the caller has checked lies inside it.
-bool decode_into(const std::uint8_t* data, std::size_t size, Raster& raster, int left, int top, int width,
-                 int height) {
+bool decode_into(const std::uint8_t* data, std::size_t size, Raster& raster, int left, int top, int width, int height) {
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) return false;
   if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK) return false;

@@ -27,9 +27,7 @@ class Raster {
   int width() const { return width_; }
   int height() const { return height_; }
   bool empty() const { return width_ == 0 || height_ == 0; }
-  std::size_t pixel_count() const {
-    return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-  }
+  std::size_t pixel_count() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
 
   Pixel* data() { return pixels_.get(); }
   const Pixel* data() const { return pixels_.get(); }

@@ -23,9 +23,7 @@ void for_row_bands(int rows, std::uint64_t pixels, const std::function<void(int 
   const auto by_size = static_cast<unsigned>(std::min<std::uint64_t>(pixels / kPixelsPerBand, kMaxBands));
   const auto most = static_cast<unsigned>(std::max(rows, 1));
   const int bands = static_cast<int>(std::clamp(std::min(cores, by_size), 1u, most));
-  const auto band_start = [&](int band) {
-    return static_cast<int>(static_cast<std::int64_t>(rows) * band / bands);
-  };
+  const auto band_start = [&](int band) { return static_cast<int>(static_cast<std::int64_t>(rows) * band / bands); };
 
   std::vector<std::future<void>> others;
   others.reserve(static_cast<std::size_t>(bands - 1));

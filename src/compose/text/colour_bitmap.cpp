@@ -29,7 +29,8 @@ std::vector<Footprint> footprints(int out_first, int out_count, int offset, int 
     const int i1 = std::min(count, static_cast<int>(std::ceil(b)));
     Footprint& f = out[static_cast<std::size_t>(k)];
     f.first = i0;
-    for (int i = i0; i < i1; ++i) f.weights.push_back((std::min(b, i + 1.0) - std::max(a, static_cast<double>(i))) * scale);
+    for (int i = i0; i < i1; ++i)
+      f.weights.push_back((std::min(b, i + 1.0) - std::max(a, static_cast<double>(i))) * scale);
   }
   return out;
 }
@@ -86,8 +87,8 @@ ColourBitmap scale_by_area_average(const ColourBitmap& source, double scale) {
     for (int x = 0; x < out.width; ++x) {
       Channels sum{};
       for (std::size_t i = 0; i < f.weights.size(); ++i) {
-        const Channels& c =
-            rows[(static_cast<std::size_t>(f.first) + i) * static_cast<std::size_t>(out.width) + static_cast<std::size_t>(x)];
+        const Channels& c = rows[(static_cast<std::size_t>(f.first) + i) * static_cast<std::size_t>(out.width) +
+                                 static_cast<std::size_t>(x)];
         for (std::size_t n = 0; n < 4; ++n) sum[n] += c[n] * f.weights[i];
       }
       out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) + static_cast<std::size_t>(x)] =

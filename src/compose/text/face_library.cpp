@@ -136,14 +136,12 @@ FaceStyle FaceLibrary::style(FaceId id) const {
   // Semibold and heavier count as bold, as the OS/2 weight classes go.
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   s.bold = os2 != nullptr && os2->version != 0xFFFFu ? os2->usWeightClass >= 600
-                                                    : (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+                                                     : (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
   s.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
   return s;
 }
 
-bool FaceLibrary::colour(FaceId id) const {
-  return id >= 0 && FT_HAS_COLOR(faces_[static_cast<std::size_t>(id)].face);
-}
+bool FaceLibrary::colour(FaceId id) const { return id >= 0 && FT_HAS_COLOR(faces_[static_cast<std::size_t>(id)].face); }
 
 FT_Face FaceLibrary::colour_sized(FaceId id, int em, int& ppem) {
   if (id < 0) return nullptr;

@@ -29,7 +29,7 @@ class FontFamily {
  public:
   struct Fallback {
     FaceSource face;
-    FcCharSet* charset;  // owned
+    FcCharSet* charset;   // owned
     bool colour = false;  // the face gives its glyphs in colour (emoji)
   };
 

@@ -15,7 +15,7 @@ struct FontValue {
   bool italic = false;
   bool strike_out = false;
   bool underline = false;
-  int size = 9;  // points; the character (em) height is round(|size| * dpi / 72) pixels
+  int size = 9;         // points; the character (em) height is round(|size| * dpi / 72) pixels
   Text name = kSongTi;  // GBK; empty or 32 bytes and longer mean "宋体"
 
   bool operator==(const FontValue&) const = default;

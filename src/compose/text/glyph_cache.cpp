@@ -113,8 +113,8 @@ Glyph GlyphCache::render_colour(const GlyphKey& key) {
 
   const FT_Bitmap& bitmap = slot->bitmap;
   if (bitmap.pixel_mode != FT_PIXEL_MODE_BGRA || bitmap.width == 0 || bitmap.rows == 0) return glyph;
-  ColourBitmap picture{slot->bitmap_left, slot->bitmap_top, static_cast<int>(bitmap.width),
-                       static_cast<int>(bitmap.rows), {}};
+  ColourBitmap picture{
+      slot->bitmap_left, slot->bitmap_top, static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows), {}};
   picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.rows));
   const std::ptrdiff_t pitch = bitmap.pitch;
   const unsigned char* row = bitmap.buffer + (pitch < 0 ? -pitch * (picture.rows - 1) : 0);

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "compose/text/glyph_cache.hpp"
 #include "compose/raster/raster.hpp"
+#include "compose/text/glyph_cache.hpp"
 #include "compose/text/text_direction.hpp"
 
 namespace miaoyu::compose {

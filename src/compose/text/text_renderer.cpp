@@ -43,10 +43,10 @@ bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 // of these alone is laid out glyph by glyph without shaping, which gives the
 // same glyphs and advances at a fraction of the cost.
 constexpr std::pair<char32_t, char32_t> kPlainRanges[] = {
-    {0x20, 0x7E},     {0xA0, 0x2FF},    {0x370, 0x482},   {0x48A, 0x52F},   {0x2010, 0x2027}, {0x2030, 0x205E},
-    {0x2100, 0x22FF}, {0x2460, 0x25FC}, {0x2E80, 0x2FFF}, {0x3000, 0x3029}, {0x3030, 0x303F}, {0x3040, 0x3098},
-    {0x309B, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xE000, 0xFAFF}, {0xFE30, 0xFE4F}, {0xFF01, 0xFFEF},
-    {0xFFFD, 0xFFFD},
+    {0x20, 0x7E},     {0xA0, 0x2FF},    {0x370, 0x482},   {0x48A, 0x52F},   {0x2010, 0x2027},
+    {0x2030, 0x205E}, {0x2100, 0x22FF}, {0x2460, 0x25FC}, {0x2E80, 0x2FFF}, {0x3000, 0x3029},
+    {0x3030, 0x303F}, {0x3040, 0x3098}, {0x309B, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
+    {0xE000, 0xFAFF}, {0xFE30, 0xFE4F}, {0xFF01, 0xFFEF}, {0xFFFD, 0xFFFD},
 };
 
 bool in_ranges(std::span<const std::pair<char32_t, char32_t>> ranges, char32_t c) {
@@ -83,8 +83,8 @@ constexpr char32_t kEmojiSelector = 0xFE0F;
 // where it can: joiners, variation selectors, tags, the keycap and skin-tone
 // modifiers of emoji sequences.
 bool extends_previous(char32_t c) {
-  return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x20E3 ||
-         (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) || (c >= 0xE0100 && c <= 0xE01EF);
+  return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+         (c >= 0xE0020 && c <= 0xE007F) || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
 bool is_mark(char32_t c) {
@@ -198,7 +198,8 @@ struct TextRenderer::Impl {
     std::copy_if(text.begin(), text.end(), std::back_inserter(kept), [](char32_t c) { return !is_control(c); });
     std::vector<FaceId> faces_of(kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i) {
-      faces_of[i] = shaped_face(font, kept[i], i + 1 < kept.size() ? kept[i + 1] : 0, i > 0 ? faces_of[i - 1] : kNoFace);
+      faces_of[i] =
+          shaped_face(font, kept[i], i + 1 < kept.size() ? kept[i + 1] : 0, i > 0 ? faces_of[i - 1] : kNoFace);
     }
     struct Fonts final : ShapingFonts {
       Impl& impl;
@@ -217,8 +218,8 @@ struct TextRenderer::Impl {
 ResolvedFont& TextRenderer::Impl::font(const FontValue& value, int dpi) {
   const int em = em_of(value.size, dpi);
   const TextDirection direction = text_direction(value.angle);
-  auto key = std::make_tuple(value.name, value.bold, value.italic, value.underline, value.strike_out,
-                             direction.tenths, em);
+  auto key =
+      std::make_tuple(value.name, value.bold, value.italic, value.underline, value.strike_out, direction.tenths, em);
   auto [it, inserted] = fonts.try_emplace(std::move(key));
   ResolvedFont& f = it->second;
   if (inserted) {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include "compose/text/font_value.hpp"
 #include "compose/raster/raster.hpp"
+#include "compose/text/font_value.hpp"
 
 namespace miaoyu::compose {
 

@@ -166,16 +166,16 @@ std::vector<std::pair<std::string, std::string>> hostile_inputs() {
   const std::string row = Bytes().bgr_row({kRed, kGreen, kBlue}).str();
   inputs.emplace_back("Bmp24", bmp_file(info_header({.width = 16384, .height = 16384}), row + row));
   // Run-length data that ends after one run, without closing the picture.
-  inputs.emplace_back("BmpRle8", bmp_file(info_header({.width = 1 << 26, .height = 4, .bits = 8, .compression = 1}) +
-                                              palette({kRed}),
-                                          Bytes().bytes({2, 0})));
-  inputs.emplace_back("BmpRle4Deltas",
-                      bmp_file(info_header({.width = 16384, .height = 16384, .bits = 4, .compression = 2}) +
-                                   palette({kRed}),
-                               Bytes().bytes({0, 2, 255, 255, 0, 2, 255, 255, 4, 0})));
+  inputs.emplace_back(
+      "BmpRle8", bmp_file(info_header({.width = 1 << 26, .height = 4, .bits = 8, .compression = 1}) + palette({kRed}),
+                          Bytes().bytes({2, 0})));
+  inputs.emplace_back(
+      "BmpRle4Deltas",
+      bmp_file(info_header({.width = 16384, .height = 16384, .bits = 4, .compression = 2}) + palette({kRed}),
+               Bytes().bytes({0, 2, 255, 255, 0, 2, 255, 255, 4, 0})));
   inputs.emplace_back("IconDib", icon_file(1, {info_header({.width = 16384, .height = 32768, .bits = 32}) + row}));
-  inputs.emplace_back("Pcx", pcx_header({.x_max = 16383, .y_max = 16383, .bytes_per_line = 16384}) +
-                                 pcx_rle(std::string(4000, '\0')));
+  inputs.emplace_back(
+      "Pcx", pcx_header({.x_max = 16383, .y_max = 16383, .bytes_per_line = 16384}) + pcx_rle(std::string(4000, '\0')));
   std::string gif = read_fixture("gif_static.gif");
   gif[6] = gif[7] = gif[8] = gif[9] = '\x3F';  // a 16191 x 16191 screen
   inputs.emplace_back("Gif", gif);

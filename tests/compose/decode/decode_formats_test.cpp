@@ -98,8 +98,9 @@ std::vector<Row> bmp_rows() {
           3, {kRed, kBlue, kRed, kBlue, kBlue, kRed}, 3),
       // Three colours declared and stored; index 5 lies beyond them.
       bmp("BmpPalette4ShortPalette",
-          bmp_file(info_header({.width = 3, .height = 2, .bits = 4, .colours_used = 3}) + palette({kRed, kGreen, kBlue}),
-                   Bytes().bytes({0x25, 0x00, 0, 0, 0x01, 0x20, 0, 0})),
+          bmp_file(
+              info_header({.width = 3, .height = 2, .bits = 4, .colours_used = 3}) + palette({kRed, kGreen, kBlue}),
+              Bytes().bytes({0x25, 0x00, 0, 0, 0x01, 0x20, 0, 0})),
           3, {kRed, kGreen, kBlue, kBlue, kBlack, kRed}, 2),
       // 256 colours declared, but the pixels start after four of them.
       bmp("BmpPalette8CutByPixelOffset",
@@ -126,24 +127,31 @@ std::vector<Row> bmp_rows() {
                    words32(kAlphaPicture)),
           3, {0xFFFF0000u, 0xFFC86432u, 0xFF0000FFu, 0xFF0A141Eu, 0xFF00FF00u, 0xFFFFFFFFu}),
       bmp("BmpV5AlphaBitFields",
-          bmp_file(info_header({.width = 3, .height = -2, .bits = 32, .compression = kBitFields, .size = 124,
-                                .masks = kArgbMasks}),
-                   words32(kAlphaPicture)),
+          bmp_file(
+              info_header(
+                  {.width = 3, .height = -2, .bits = 32, .compression = kBitFields, .size = 124, .masks = kArgbMasks}),
+              words32(kAlphaPicture)),
           3, kAlphaPicture),
       // An alpha channel in use, but full everywhere.
       bmp("BmpV5AlphaBitFieldsAllFull",
-          bmp_file(info_header({.width = 3, .height = -1, .bits = 32, .compression = kBitFields, .size = 124,
-                                .masks = kArgbMasks}),
-                   words32({kRed, kGreen, kBlue})),
+          bmp_file(
+              info_header(
+                  {.width = 3, .height = -1, .bits = 32, .compression = kBitFields, .size = 124, .masks = kArgbMasks}),
+              words32({kRed, kGreen, kBlue})),
           3, {kRed, kGreen, kBlue}),
       bmp("BmpV4AlphaZeroEverywhereIsOpaque",
-          bmp_file(info_header({.width = 3, .height = -2, .bits = 32, .compression = kBitFields, .size = 108,
-                                .masks = kArgbMasks}),
-                   words32({0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFF00, 0x00FF00FF, 0x0000FFFF})),
+          bmp_file(
+              info_header(
+                  {.width = 3, .height = -2, .bits = 32, .compression = kBitFields, .size = 108, .masks = kArgbMasks}),
+              words32({0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFF00, 0x00FF00FF, 0x0000FFFF})),
           3, kSixColours),
       // A2R10G10B10: ten-bit colours and two-bit alpha scaled to eight bits.
       bmp("BmpTenBitMasks",
-          bmp_file(info_header({.width = 3, .height = -2, .bits = 32, .compression = kBitFields, .size = 124,
+          bmp_file(info_header({.width = 3,
+                                .height = -2,
+                                .bits = 32,
+                                .compression = kBitFields,
+                                .size = 124,
                                 .masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}}),
                    words32({0xFFF80000, 0x40000155, 0x9FFFFFFF, 0x00000000, 0xFFFFFFFF, 0xFFF00000})),
           3, {0xFFFF8000u, 0x55000055u, 0xAA7FFFFFu, 0x00000000u, 0xFFFFFFFFu, 0xFFFF0000u}),
@@ -214,8 +222,10 @@ std::vector<Row> icon_rows() {
        3, kAlphaPicture},
       // AND bits of 1 make pixels transparent.
       {"IconPicksTheDeepestOfEqualSize",
-       icon_file(1, {four_bit, dib_entry(3, 2, 24, "", kSixRows, mask_row({0, 0, 1}) + mask_row({0, 1, 0}))}), "icon",
-       3, {kRed, kClear, kBlue, kYellow, kMagenta, kClear}},
+       icon_file(1, {four_bit, dib_entry(3, 2, 24, "", kSixRows, mask_row({0, 0, 1}) + mask_row({0, 1, 0}))}),
+       "icon",
+       3,
+       {kRed, kClear, kBlue, kYellow, kMagenta, kClear}},
       {"IconWithAClearMaskIsOpaque", icon_file(1, {dib_entry(3, 2, 24, "", kSixRows, kClearMask)}), "icon", 3,
        kSixColours},
       {"IconAlphaChannelOverridesMask",
@@ -225,7 +235,9 @@ std::vector<Row> icon_rows() {
        icon_file(1, {dib_entry(3, 2, 32, "",
                                words32({0x00FFFF00u, 0x00FF00FFu, 0x0000FFFFu, 0x00FF0000u, 0x0000FF00u, 0x000000FFu}),
                                mask_row({0, 0, 0}) + mask_row({1, 0, 0}))}),
-       "icon", 3, {kClear, kGreen, kBlue, kYellow, kMagenta, kCyan}},
+       "icon",
+       3,
+       {kClear, kGreen, kBlue, kYellow, kMagenta, kCyan}},
       {"IconPngEntry",
        icon_file(1, {dib_entry(1, 1, 24, "", Bytes().bgr_row({kRed}), mask_row({0})), read_fixture("png_rgba.png")}),
        "icon", 3, kAlphaPicture},
@@ -233,7 +245,9 @@ std::vector<Row> icon_rows() {
       {"CursorWithOneBitEntry",
        icon_file(2, {dib_entry(3, 2, 1, palette({kBlack, kWhite}), Bytes().bytes({0x40, 0, 0, 0, 0xA0, 0, 0, 0}),
                                mask_row({1, 0, 0}) + mask_row({0, 0, 1}))}),
-       "cursor", 3, {kWhite, kBlack, kClear, kClear, kWhite, kBlack}},
+       "cursor",
+       3,
+       {kWhite, kBlack, kClear, kClear, kWhite, kBlack}},
       {"IconImageMagick", read_fixture("ico_imagemagick.ico"), "icon", 3, kAlphaPicture},
   };
 }
@@ -246,7 +260,11 @@ std::string pcx_lines(std::initializer_list<std::initializer_list<unsigned>> row
 
 std::vector<Row> pcx_rows() {
   auto header = [](int bits, int planes, unsigned bytes_per_line, std::vector<Pixel> colours = {}) {
-    return pcx_header({.bits = bits, .planes = planes, .x_max = 2, .y_max = 1, .bytes_per_line = bytes_per_line,
+    return pcx_header({.bits = bits,
+                       .planes = planes,
+                       .x_max = 2,
+                       .y_max = 1,
+                       .bytes_per_line = bytes_per_line,
                        .palette = std::move(colours)});
   };
   const std::vector<Pixel> sixteen = {kRed,   kGreen,   kBlue,  kYellow, kBlack, kBlack, kBlack, kBlack,
@@ -254,14 +272,24 @@ std::vector<Row> pcx_rows() {
   const PcxHeader window{.bits = 8, .planes = 1, .x_min = 10, .y_min = 5, .x_max = 12, .y_max = 6, .bytes_per_line = 4};
   const std::string vga_pixels = pcx_lines({{0, 1, 2, 0}, {2, 2, 255, 0}});
   // The last bytes of the first line and the first of the second make one run.
-  const std::string rgb_planes = pcx_rle(
-      Bytes().bytes({255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0}).bytes({0, 255, 255, 0, 255, 0, 255, 0, 255, 255, 0, 0}));
+  const std::string rgb_planes = pcx_rle(Bytes()
+                                             .bytes({255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0})
+                                             .bytes({0, 255, 255, 0, 255, 0, 255, 0, 255, 255, 0, 0}));
   std::vector<Row> rows = {
-      {"PcxMono", header(1, 1, 2) + pcx_lines({{0xA0, 0}, {0x20, 0}}), "PCX", 3,
+      {"PcxMono",
+       header(1, 1, 2) + pcx_lines({{0xA0, 0}, {0x20, 0}}),
+       "PCX",
+       3,
        {kWhite, kBlack, kWhite, kBlack, kBlack, kWhite}},
-      {"PcxPacked2Bits", header(2, 1, 2, {kRed, kGreen, kBlue, kWhite}) + pcx_lines({{0x18, 0}, {0xF4, 0}}), "PCX", 3,
+      {"PcxPacked2Bits",
+       header(2, 1, 2, {kRed, kGreen, kBlue, kWhite}) + pcx_lines({{0x18, 0}, {0xF4, 0}}),
+       "PCX",
+       3,
        {kRed, kGreen, kBlue, kWhite, kWhite, kGreen}},
-      {"PcxPacked4Bits", header(4, 1, 2, sixteen) + pcx_lines({{0x01, 0x20}, {0xF9, 0x30}}), "PCX", 3,
+      {"PcxPacked4Bits",
+       header(4, 1, 2, sixteen) + pcx_lines({{0x01, 0x20}, {0xF9, 0x30}}),
+       "PCX",
+       3,
        {kRed, kGreen, kBlue, kCyan, kMagenta, kYellow}},
       {"PcxFourPlanesOfOneBit",
        header(1, 4, 2,
@@ -270,11 +298,19 @@ std::vector<Row> pcx_rows() {
            pcx_lines({{0x80, 0, 0x40, 0, 0x20, 0, 0x20, 0}, {0xA0, 0, 0x80, 0, 0xA0, 0, 0x80, 0}}),
        "PCX", 3, kSixColours},
       {"PcxPalette256InWindow",
-       pcx_header(window) + vga_pixels + pcx_vga_palette({{0, kRed}, {1, kGreen}, {2, kBlue}, {255, kWhite}}), "PCX",
-       3, {kRed, kGreen, kBlue, kBlue, kBlue, kWhite}},
-      {"PcxPalette256MissingIsGrey", pcx_header(window) + vga_pixels, "PCX", 3,
+       pcx_header(window) + vga_pixels + pcx_vga_palette({{0, kRed}, {1, kGreen}, {2, kBlue}, {255, kWhite}}),
+       "PCX",
+       3,
+       {kRed, kGreen, kBlue, kBlue, kBlue, kWhite}},
+      {"PcxPalette256MissingIsGrey",
+       pcx_header(window) + vga_pixels,
+       "PCX",
+       3,
        {0xFF000000u, 0xFF010101u, 0xFF020202u, 0xFF020202u, 0xFF020202u, 0xFFFFFFFFu}},
-      {"PcxThreePlanesOf8Bits", header(8, 3, 4) + rgb_planes, "PCX", 3,
+      {"PcxThreePlanesOf8Bits",
+       header(8, 3, 4) + rgb_planes,
+       "PCX",
+       3,
        {kRed, kGreen, kBlue, kCyan, kMagenta, kYellow}},
       {"PcxImageMagick24", read_fixture("pcx_imagemagick_24.pcx"), "PCX", 3, kSixColours},
       {"PcxImageMagick8", read_fixture("pcx_imagemagick_8.pcx"), "PCX", 3, kSixColours},
@@ -334,7 +370,8 @@ std::vector<Row> gif_and_png_rows() {
       fixture("PngRgbaStraightAlpha", "png_rgba.png", "PNG", 3, kAlphaPicture),
       // 16 bits a channel without gAMA are sRGB: 0x8080 becomes 0x80.
       fixture("PngRgb16Bits", "png_rgb16.png", "PNG", 3, {0xFF8000FFu, 0xFF008000u, kWhite, kBlack, 0xFF204060u, kRed}),
-      fixture("PngRgbWithTransparentColour", "png_rgb_trns.png", "PNG", 3, {kRed, 0x0000FF00u, kBlue, kYellow, kMagenta, kCyan}),
+      fixture("PngRgbWithTransparentColour", "png_rgb_trns.png", "PNG", 3,
+              {kRed, 0x0000FF00u, kBlue, kYellow, kMagenta, kCyan}),
       fixture("PngPaletteWithAlpha", "png_palette_trns.png", "PNG", 3, kAlphaPicture),
       fixture("PngGrey1BitInterlaced", "png_grey1_interlaced.png", "PNG", 9, grey1_pattern()),
   };
@@ -490,12 +527,12 @@ std::vector<Rejected> rejected_bmps() {
       {"BmpBitFieldsAt24Bits", bmp_file(info_header({.width = 3, .height = 2, .compression = kBitFields}) +
                                             Bytes().u32(0xFF0000).u32(0xFF00).u32(0xFF).str(),
                                         row + row)},
-      {"BmpRle8At4Bits", bmp_file(info_header({.width = 3, .height = 2, .bits = 4, .compression = kRle8}),
-                                  Bytes().bytes({0, 1}))},
+      {"BmpRle8At4Bits",
+       bmp_file(info_header({.width = 3, .height = 2, .bits = 4, .compression = kRle8}), Bytes().bytes({0, 1}))},
       {"BmpEmbeddedJpeg", bmp_file(info_header({.width = 3, .height = 2, .compression = 4}), row + row)},
       // Number 3 is Huffman 1D in OS/2 2.x headers, not bit fields.
-      {"BmpOs2Huffman", bmp_file(info_header({.width = 3, .height = 2, .bits = 16, .compression = 3, .size = 64}),
-                                 row + row)},
+      {"BmpOs2Huffman",
+       bmp_file(info_header({.width = 3, .height = 2, .bits = 16, .compression = 3, .size = 64}), row + row)},
       {"BmpPixelOffsetBeyondEnd", offset_beyond_end},
       {"BmpPixelOffsetInsideFileHeader", offset_inside_file_header},
   };

@@ -48,7 +48,8 @@ TEST(BmpDecode, Rgb24EveryWidthGivesEachPixelOpaque) {
             bmp_file(info_header({.width = width, .height = top_down ? -height : height}), rows.str());
         const std::size_t unpadded = file.size() - (4 - width * 3 % 4) % 4;
         for (const std::string_view bytes : {std::string_view(file), std::string_view(file).substr(0, unpadded)}) {
-          const std::string where = std::to_string(width) + " x " + std::to_string(height) + (top_down ? " top-down" : "");
+          const std::string where =
+              std::to_string(width) + " x " + std::to_string(height) + (top_down ? " top-down" : "");
           const auto decoded = decode_picture(bytes);
           ASSERT_TRUE(decoded.has_value()) << where;
           ASSERT_EQ(hex(decoded->pixels), hex(pixels, width)) << where;
@@ -89,7 +90,8 @@ std::vector<SparseRle> sparse_rles() {
       {"Rle4TenRowsThenEndOfBitmap", kRle4, Bytes(rle4_rows).bytes({0, 1}).str(), ten_striped_rows},
       // Three deltas up 255 rows each and one right 200 pixels, then five
       // pixels and the end of the bitmap.
-      {"Rle8DeltasAcrossThePicture", kRle8,
+      {"Rle8DeltasAcrossThePicture",
+       kRle8,
        Bytes().bytes({0, 2, 0, 255, 0, 2, 0, 255, 0, 2, 0, 255, 0, 2, 200, 0, 5, 1, 0, 1}).str(),
        {{200, 234, kGreen}, {201, 234, kGreen}, {202, 234, kGreen}, {203, 234, kGreen}, {204, 234, kGreen}}},
   };
@@ -402,8 +404,8 @@ TEST(PngDecode, ChunksBeforeTheImageDataCountOnlyWhenTheyDescribeThePixels) {
   }
   // A gAMA of 1.0 says the 16-bit samples are linear, so libpng encodes them
   // for the screen: 0x8080 becomes 0xBA rather than 0x80.
-  const auto linear = decode_picture(with_chunks_before_image_data(read_fixture("png_rgb16.png"),
-                                                                   png_chunk("gAMA", std::string("\0\x01\x86\xA0", 4))));
+  const auto linear = decode_picture(with_chunks_before_image_data(
+      read_fixture("png_rgb16.png"), png_chunk("gAMA", std::string("\0\x01\x86\xA0", 4))));
   ASSERT_TRUE(linear.has_value());
   EXPECT_EQ(hex({linear->pixels.data()[0]}, 1), "FFBA00FF");
 }

@@ -38,8 +38,13 @@ TEST(RowBandsTest, BandsCoverEveryRowOnce) {
     std::uint64_t pixels;
   };
   const Case cases[] = {
-      {0, 0}, {1, 1}, {3000, 1000}, {3000, std::uint64_t{12} << 20}, {1, std::uint64_t{12} << 20},
-      {229, 12000000}, {7, std::uint64_t{1} << 28},
+      {0, 0},
+      {1, 1},
+      {3000, 1000},
+      {3000, std::uint64_t{12} << 20},
+      {1, std::uint64_t{12} << 20},
+      {229, 12000000},
+      {7, std::uint64_t{1} << 28},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.pixels << " pixels");

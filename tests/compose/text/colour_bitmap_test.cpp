@@ -8,7 +8,7 @@
 namespace miaoyu::compose {
 namespace {
 
-constexpr Pixel kRed = 0xFFFF0000u;    // opaque, premultiplied
+constexpr Pixel kRed = 0xFFFF0000u;  // opaque, premultiplied
 constexpr Pixel kBlue = 0xFF0000FFu;
 
 ColourBitmap bitmap(int left, int top, int width, int rows, std::vector<Pixel> pixels) {
@@ -29,8 +29,8 @@ struct ScaleCase {
 TEST(ColourBitmap, ScalingAveragesTheAreaEachPixelCovers) {
   const std::vector<ScaleCase> cases = {
       {"halving keeps a uniform block", filled(2, 4, 4, 4, kRed), 0.5, filled(1, 2, 2, 2, kRed)},
-      {"halving a checkerboard mixes it evenly",
-       bitmap(0, 2, 2, 2, {kRed, kBlue, kBlue, kRed}), 0.5, bitmap(0, 1, 1, 1, {0xFF800080u})},
+      {"halving a checkerboard mixes it evenly", bitmap(0, 2, 2, 2, {kRed, kBlue, kBlue, kRed}), 0.5,
+       bitmap(0, 1, 1, 1, {0xFF800080u})},
       // Three source columns fill the first result column; the fourth covers a
       // third of the second, which gets a third of the ink.
       {"a part pixel at the edge gets its part", filled(0, 3, 4, 3, kRed), 1.0 / 3,

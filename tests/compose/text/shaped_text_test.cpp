@@ -25,9 +25,7 @@ using support::uniform;
 constexpr Colour kWhite = 0xFFFFFF;
 constexpr Colour kBlack = 0x000000;
 
-int width(std::u32string_view text, const FontValue& f = caption_font()) {
-  return renderer().text_width(gbk(text), f);
-}
+int width(std::u32string_view text, const FontValue& f = caption_font()) { return renderer().text_width(gbk(text), f); }
 
 bool has_emoji() { return InstalledFonts::get().colour_has(U'\U0001F602'); }
 
@@ -201,9 +199,9 @@ TEST(ShapedText, FontFieldsApplyToShapedLines) {
 // drawn or dropped without harm: the ink stays inside the line's box.
 TEST(ShapedText, BrokenSequencesStayInsideTheLine) {
   const std::vector<std::u32string> lines = {
-      U"\u200D",       U"\uFE0F\uFE0F",          U"\U0001F3FD",        U"\U0001F1E8",
-      U"\u0301abc",    U"a\u200D\u200Db",        U"\u202E\u05D0bc\u202C", U"\u2067\u0628(\u2069]",
-      U"\U000E0067x",  U"\U0001F468\u200D",      U"1\u20E3\u20E3",     U"\u0628\u0301\u0301\u0301\u0301",
+      U"\u200D",      U"\uFE0F\uFE0F",     U"\U0001F3FD",           U"\U0001F1E8",
+      U"\u0301abc",   U"a\u200D\u200Db",   U"\u202E\u05D0bc\u202C", U"\u2067\u0628(\u2069]",
+      U"\U000E0067x", U"\U0001F468\u200D", U"1\u20E3\u20E3",        U"\u0628\u0301\u0301\u0301\u0301",
   };
   for (const std::u32string& line : lines) {
     const int w = width(line);

@@ -49,7 +49,8 @@ std::vector<Line> lines() {
   return {
       {"chinese", gbk("妙语画坊把图片配上文字了"), caption_font()},
       {"ascii", "Miaoyu Friday 2024! gjpq|AVA fi", caption_font()},
-      {"latin1", gbk(U"Caf\u00E9 Z\u00FCrich \u00F1 \u00C0\u00C9\u00CE\u00D5 \u00DF \u00BF\u00A1 \u00AB\u00BB \u00E6\u00F8"),
+      {"latin1",
+       gbk(U"Caf\u00E9 Z\u00FCrich \u00F1 \u00C0\u00C9\u00CE\u00D5 \u00DF \u00BF\u00A1 \u00AB\u00BB \u00E6\u00F8"),
        caption_font()},
       {"mixed", gbk("周五 Friday 画坊，。！（123）"), caption_font()},
       {"symbols", gbk("①★※→￥ αβγ АБВ —…"), caption_font()},

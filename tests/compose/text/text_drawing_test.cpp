@@ -361,12 +361,8 @@ TEST(TextDrawing, AngleTurnsTheCellAboutItsTopLeft) {
     Box cell;
   };
   const Case cases[] = {
-      {0, {kX, kY, kX + w, kY + h}},
-      {900, {kX, kY - w, kX + h, kY}},
-      {1800, {kX - w, kY - h, kX, kY}},
-      {2700, {kX - h, kY, kX, kY + w}},
-      {-900, {kX - h, kY, kX, kY + w}},
-      {3600 + 900, {kX, kY - w, kX + h, kY}},
+      {0, {kX, kY, kX + w, kY + h}},    {900, {kX, kY - w, kX + h, kY}},  {1800, {kX - w, kY - h, kX, kY}},
+      {2700, {kX - h, kY, kX, kY + w}}, {-900, {kX - h, kY, kX, kY + w}}, {3600 + 900, {kX, kY - w, kX + h, kY}},
   };
   for (const Case& c : cases) {
     FontValue f = upright;

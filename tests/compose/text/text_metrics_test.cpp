@@ -24,8 +24,8 @@ TEST(TextMetrics, SizeGivesCharacterHeight) {
     int em;
   };
   const Case cases[] = {
-      {13, 96, 17}, {9, 96, 12},  {-13, 96, 17}, {12, 72, 12}, {13, 120, 22},
-      {10, 96, 13}, {13, 0, 17},  {13, -96, 17}, {0, 96, 16},  {1, 96, 1},
+      {13, 96, 17}, {9, 96, 12}, {-13, 96, 17}, {12, 72, 12}, {13, 120, 22},
+      {10, 96, 13}, {13, 0, 17}, {13, -96, 17}, {0, 96, 16},  {1, 96, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(renderer().text_width(gbk("妙"), font(kSongTi, c.size), c.dpi), c.em)
