@@ -23,7 +23,7 @@ cleanup() {
 trap cleanup EXIT
 
 folder="$work/program"
-mkdir -p "$folder/img" "$work/bin" "$work/run"
+mkdir -p "$folder/img" "$work/run"
 chmod 700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run"
 cp "$miaoyu" "$folder/miaoyu"
@@ -31,28 +31,16 @@ cp "$sample_dir/img/coffee.png" "$folder/img/coffee.png"
 
 # A grey 300 x 220 template, where any pixel with a hue is an emoji's, and
 # the sample photo for the pictures kept.
+e2e_grey_bmp "$folder/img/grey.bmp"
 python3 - "$folder" <<'EOF'
-import struct, sys
-folder = sys.argv[1]
-w, h = 300, 220
-stride = (w * 3 + 3) // 4 * 4
-rows = b"".join(b"\x80\x80\x80" * w + b"\0" * (stride - 3 * w) for _ in range(h))
-header = b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54)
-info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 0, 0, 0, 0)
-with open(f"{folder}/img/grey.bmp", "wb") as out:
-    out.write(header + info + rows)
+import sys
 ini = ("[1]\nname=灰色\nurl=grey.bmp\none=20\ntwo=90\nthree=160\n\n"
        "[2]\nname=续命咖啡\nurl=coffee.png\none=12\ntwo=215\nthree=360\n\n[3]\nname=结束\n")
-with open(f"{folder}/pz.ini", "wb") as out:
+with open(f"{sys.argv[1]}/pz.ini", "wb") as out:
     out.write(ini.replace("\n", "\r\n").encode("gbk"))
 EOF
 
-cat >"$work/bin/xdg-open" <<EOF
-#!/bin/sh
-printf '%s\n' "\$*" >>"$work/explored"
-EOF
-chmod +x "$work/bin/xdg-open"
-export PATH="$work/bin:$PATH"
+e2e_recording_xdg_open "$work/bin" "$work/explored"
 
 line1='周五😂Friday👍🏽'
 line2='全家👨‍👩‍👧去🇨🇳'
@@ -61,22 +49,7 @@ line3='1️⃣号 مرحبا ❤️'
 # Every character of the captions, emoji and their joiners and selectors
 # included, is bound to a spare key first, so xdotool types each as a key
 # press the program reads through its keyboard input.
-xkbcomp -xkb "$DISPLAY" "$work/keymap.xkb" 2>/dev/null
-python3 - "$work/keymap.xkb" "$line1$line2$line3" <<'EOF'
-import re, sys
-path, chars = sys.argv[1], "".join(dict.fromkeys(c for c in sys.argv[2] if ord(c) > 0x7F))
-keymap = open(path).read()
-spare = [name for name, code in re.findall(r"<(I\d+)> = (\d+);", keymap) if int(code) >= 200][:len(chars)]
-assert len(spare) == len(chars), "not enough spare keys"
-start = keymap.index("xkb_symbols")
-end = keymap.index("\n};", start)
-symbols = keymap[start:end]
-for name, ch in zip(spare, chars):
-    symbols = re.sub(rf"\n\s*key <{name}> {{[^\n]*", "", symbols)
-    symbols += f"\n    key <{name}> {{ [ U{ord(ch):04X} ] }};"
-open(path, "w").write(keymap[:start] + symbols + keymap[end:])
-EOF
-xkbcomp "$work/keymap.xkb" "$DISPLAY" 2>/dev/null
+e2e_bind_keys "$work" "$line1$line2$line3"
 
 "$folder/miaoyu" &
 program_pid=$!

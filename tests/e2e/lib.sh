@@ -44,3 +44,54 @@ e2e_program_folder() {
   cp "$source_folder/pz.ini" "$folder/pz.ini"
   cp -r "$source_folder/img" "$folder/img"
 }
+
+# A 300 x 220 24-bit BMP of mid grey at the path: on it, every pixel with a
+# hue, or neither grey nor the lettering's black and white, was drawn.
+e2e_grey_bmp() {
+  python3 - "$1" <<'EOF'
+import struct, sys
+w, h = 300, 220
+stride = (w * 3 + 3) // 4 * 4
+rows = b"".join(b"\x80\x80\x80" * w + b"\0" * (stride - 3 * w) for _ in range(h))
+header = b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54)
+info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 0, 0, 0, 0)
+with open(sys.argv[1], "wb") as out:
+    out.write(header + info + rows)
+EOF
+}
+
+# The file browser is whatever xdg-open starts: one put first on PATH, in the
+# folder $1, writes down each request it is given in the file $2.
+e2e_recording_xdg_open() {
+  local bin=$1 record=$2
+  mkdir -p "$bin"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$record" >"$bin/xdg-open"
+  chmod +x "$bin/xdg-open"
+  export PATH="$bin:$PATH"
+}
+
+# xdotool types a character the keymap lacks by binding a spare key to it
+# for a moment, and the program may fetch the keymap when that is already
+# undone, so now and then a character goes missing. Binding every character
+# beyond ASCII of the text $2 to a spare key beforehand (the keymap kept in
+# the folder $1) leaves nothing to bind while typing. The spare keys start at
+# keycode 208: characters bound below that went missing now and then.
+e2e_bind_keys() {
+  local work=$1 text=$2
+  xkbcomp -xkb "$DISPLAY" "$work/keymap.xkb" 2>/dev/null
+  python3 - "$work/keymap.xkb" "$text" <<'EOF'
+import re, sys
+path, chars = sys.argv[1], "".join(dict.fromkeys(c for c in sys.argv[2] if ord(c) > 0x7F))
+keymap = open(path).read()
+spare = [name for name, code in re.findall(r"<(I\d+)> = (\d+);", keymap) if int(code) >= 208][:len(chars)]
+assert len(spare) == len(chars), "not enough spare keys"
+start = keymap.index("xkb_symbols")
+end = keymap.index("\n};", start)
+symbols = keymap[start:end]
+for name, ch in zip(spare, chars):
+    symbols = re.sub(rf"\n\s*key <{name}> {{[^\n]*", "", symbols)
+    symbols += f"\n    key <{name}> {{ [ U{ord(ch):04X} ] }};"
+open(path, "w").write(keymap[:start] + symbols + keymap[end:])
+EOF
+  xkbcomp "$work/keymap.xkb" "$DISPLAY" 2>/dev/null
+}

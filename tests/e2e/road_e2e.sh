@@ -23,7 +23,7 @@ trap cleanup EXIT
 
 # The program folder, with a name the file system holds in UTF-8.
 folder="$work/妙语画坊"
-mkdir -p "$folder/img/模板" "$work/bin" "$work/run"
+mkdir -p "$folder/img/模板" "$work/run"
 chmod 700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run"
 cp "$miaoyu" "$folder/miaoyu"
@@ -31,51 +31,18 @@ cp "$sample_dir/img/rocket.jpg" "$folder/img/火箭.jpg"
 
 # The catalogue in GBK, written as Windows would: CR LF, and a backslash
 # between the subfolder and the picture. The grey template is 300 x 220.
+e2e_grey_bmp "$folder/img/模板/灰色.bmp"
 python3 - "$folder" <<'EOF'
-import struct, sys
-folder = sys.argv[1]
-w, h = 300, 220
-stride = (w * 3 + 3) // 4 * 4
-rows = b"".join(b"\x80\x80\x80" * w + b"\0" * (stride - 3 * w) for _ in range(h))
-header = b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54)
-info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 0, 0, 0, 0)
-with open(f"{folder}/img/模板/灰色.bmp", "wb") as out:
-    out.write(header + info + rows)
+import sys
 ini = ("[1]\nname=起飞\nurl=火箭.jpg\none=10\ntwo=100\nthree=200\n\n"
        "[2]\nname=灰色的天\nurl=模板\\灰色.bmp\none=20\ntwo=90\nthree=160\n\n"
        "[3]\nname=结束\n")
-with open(f"{folder}/pz.ini", "wb") as out:
+with open(f"{sys.argv[1]}/pz.ini", "wb") as out:
     out.write(ini.replace("\n", "\r\n").encode("gbk"))
 EOF
 
-# The file browser is whatever xdg-open starts: this one writes down its request.
-cat >"$work/bin/xdg-open" <<EOF
-#!/bin/sh
-printf '%s\n' "\$*" >>"$work/explored"
-EOF
-chmod +x "$work/bin/xdg-open"
-export PATH="$work/bin:$PATH"
-
-# xdotool types a character the keymap lacks by binding a spare key to it
-# for a moment, and the program may fetch the keymap when that is already
-# undone, so now and then a character goes missing. Binding every character
-# of the captions beforehand leaves nothing to bind while typing.
-xkbcomp -xkb "$DISPLAY" "$work/keymap.xkb" 2>/dev/null
-python3 - "$work/keymap.xkb" '你好妙语画坊' <<'EOF'
-import re, sys
-path, chars = sys.argv[1], sys.argv[2]
-keymap = open(path).read()
-spare = [name for name, code in re.findall(r"<(I\d+)> = (\d+);", keymap) if int(code) >= 208][:len(chars)]
-assert len(spare) == len(chars), "not enough spare keys"
-start = keymap.index("xkb_symbols")
-end = keymap.index("\n};", start)
-symbols = keymap[start:end]
-for name, ch in zip(spare, chars):
-    symbols = re.sub(rf"\n\s*key <{name}> {{[^\n]*", "", symbols)
-    symbols += f"\n    key <{name}> {{ [ U{ord(ch):04X} ] }};"
-open(path, "w").write(keymap[:start] + symbols + keymap[end:])
-EOF
-xkbcomp "$work/keymap.xkb" "$DISPLAY" 2>/dev/null
+e2e_recording_xdg_open "$work/bin" "$work/explored"
+e2e_bind_keys "$work" '你好妙语画坊'
 
 "$folder/miaoyu" &
 program_pid=$!
