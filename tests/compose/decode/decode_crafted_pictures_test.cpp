@@ -1,6 +1,7 @@
-// Decoding rules that rows of one picture each do not show: JPEG pixels
-// against libjpeg's own, sizes a file's data cannot fill, pictures made here
-// in many sizes or scans, and chunks the PNG reader passes over.
+// Pictures built or altered here byte by byte: 24-bit BMP rows at every
+// width, sparse run-length BMPs, random bytes after an icon's signature, GIF
+// screens, JPEG frame sides and scans with libjpeg's own pixels beside them,
+// and PNG sides and the chunks the PNG reader passes over.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
