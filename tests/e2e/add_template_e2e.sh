@@ -15,13 +15,8 @@ program=$1
 source_folder=$2
 add_template=$(dirname "$0")/../../scripts/add-template.sh
 
-work=$(mktemp -d)
 pid=
-cleanup() {
-  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_work_folder pid
 
 e2e_program_folder "$work/program" "$program" "$source_folder"
 convert -size 240x160 xc:'#FF00FF' "$work/品红.png"

@@ -14,13 +14,8 @@ e2e_on_virtual_display 1024x768 "$@"
 miaoyu=$1
 sample_dir=$2
 
-work=$(mktemp -d /tmp/miaoyu-emoji-e2e.XXXXXX)
 program_pid=
-cleanup() {
-  if [[ -n $program_pid ]]; then kill "$program_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_work_folder program_pid
 
 folder="$work/program"
 mkdir -p "$folder/img" "$work/run"

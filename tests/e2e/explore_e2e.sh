@@ -15,14 +15,8 @@ e2e_on_virtual_display 1024x768 "$@"
 program=$1
 source_folder=$2
 
-work=$(mktemp -d)
 pid=
-cleanup() {
-  if [[ -n $pid ]]; then kill "$pid" 2>/dev/null || true; fi
-  # GNU rm walks a tree of any depth.
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_work_folder pid
 
 real_xdg_open=$(command -v xdg-open || true)
 mkdir -p "$work/bin"

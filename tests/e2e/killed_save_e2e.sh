@@ -13,13 +13,8 @@ e2e_on_virtual_display 1024x768 "$@"
 
 program=$1
 
-work=$(mktemp -d)
 pid=
-cleanup() {
-  if [[ -n $pid ]]; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_work_folder pid
 
 mkdir -p "$work/bin"
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/xdg-open"

@@ -13,13 +13,8 @@ e2e_on_virtual_display 1024x768 "$@"
 
 program=$1
 
-work=$(mktemp -d)
 pid=
-cleanup() {
-  if [[ -n $pid ]]; then kill "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_work_folder pid
 
 mkdir -p "$work/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/explored"\n' "$work" >"$work/bin/xdg-open"

@@ -95,3 +95,19 @@ open(path, "w").write(keymap[:start] + symbols + keymap[end:])
 EOF
   xkbcomp "$work/keymap.xkb" "$DISPLAY" 2>/dev/null
 }
+
+# A temporary folder of the script's own, $work, removed on exit after the
+# processes are ended whose pids the variables named as arguments hold then.
+e2e_work_folder() {
+  work=$(mktemp -d /tmp/miaoyu-e2e.XXXXXX)
+  e2e_pid_variables=("$@")
+  trap e2e_clean_up EXIT
+}
+
+e2e_clean_up() {
+  local name
+  for name in "${e2e_pid_variables[@]}"; do
+    [[ -z ${!name:-} ]] || kill "${!name}" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}

@@ -13,13 +13,8 @@ e2e_on_virtual_display 1024x768 "$@"
 miaoyu=$1
 sample_dir=$2
 
-work=$(mktemp -d /tmp/miaoyu-road-e2e.XXXXXX)
 program_pid=
-cleanup() {
-  if [[ -n $program_pid ]]; then kill "$program_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_work_folder program_pid
 
 # The program folder, with a name the file system holds in UTF-8.
 folder="$work/妙语画坊"

@@ -13,14 +13,9 @@ e2e_on_virtual_display 1600x1200 "$@"
 program=$1
 source_folder=$2
 
-work=$(mktemp -d)
 pid=
 holder=
-cleanup() {
-  for p in $pid $holder; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_work_folder pid holder
 
 # The X server forgets the root window's resources when its last client
 # leaves; one idle client keeps them for the whole run.

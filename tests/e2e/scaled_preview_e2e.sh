@@ -17,13 +17,8 @@ e2e_on_virtual_display 1600x1200 "$@"
 program=$1
 source_folder=$2
 
-work=$(mktemp -d)
 pid=
-cleanup() {
-  [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_work_folder pid
 
 e2e_program_folder "$work/program" "$program" "$source_folder"
 mkdir -p "$work/bin"

@@ -14,8 +14,7 @@ fi
 program=$1
 source_folder=$2
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+e2e_work_folder
 e2e_program_folder "$work/program" "$program" "$source_folder"
 # A session's runtime folder, without a compositor's socket in it.
 mkdir -m 700 "$work/runtime"

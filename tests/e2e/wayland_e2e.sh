@@ -15,14 +15,9 @@ fi
 program=$1
 source_folder=$2
 
-work=$(mktemp -d)
 compositor=
 pid=
-cleanup() {
-  for p in $pid $compositor; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_work_folder pid compositor
 
 e2e_program_folder "$work/program" "$program" "$source_folder"
 mkdir -m 700 "$work/runtime"

@@ -16,13 +16,8 @@ e2e_on_virtual_display 1024x768 "$@"
 program=$1
 source_folder=$2
 
-work=$(mktemp -d)
 pid=
-cleanup() {
-  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_work_folder pid
 
 e2e_program_folder "$work/program" "$program" "$source_folder"
 mkdir -p "$work/bin"
