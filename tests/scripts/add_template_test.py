@@ -9,6 +9,7 @@ the folder byte for byte as it was, with no temporary file behind.
 Usage: add_template_test.py <add-template.sh> <catalogue rows probe>
 """
 
+import atexit
 import os
 import shutil
 import stat
@@ -113,10 +114,20 @@ def snapshot(folder):
     return entries
 
 
+# A copy of the script another user can read: the checkout may lie in a
+# folder only its owner may enter (mktemp -d makes such folders).
+SHARED = tempfile.mkdtemp()
+atexit.register(shutil.rmtree, SHARED)
+os.chmod(SHARED, 0o755)
+SHARED_SCRIPT = shutil.copy(SCRIPT, os.path.join(SHARED, "add-template.sh"))
+os.chmod(SHARED_SCRIPT, 0o755)
+
+
 def run(arguments, user=None):
     command = ["bash", SCRIPT, *arguments]
     if user:
-        command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *command]
+        command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", "bash", SHARED_SCRIPT,
+                   *arguments]
     return subprocess.run(command, capture_output=True, env={**os.environ, "HOME": "/nonexistent"})
 
 
