@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compose/raster/row_bands.hpp"
+#include "compose/rounded_division.hpp"
 
 namespace miaoyu::compose {
 namespace {
@@ -76,37 +77,6 @@ std::vector<Span> spans(int from, int to) {
   }
   return out;
 }
-
-// Division by the one number every average of a picture is divided by,
-// rounded to the nearest whole number, halves to even. Dividends and divisor
-// are below 2^53, so they are exact as doubles: multiplied by the divisor's
-// reciprocal they give a quotient off by at most one, which the remainder
-// puts right, at a fraction of the cost of a 64-bit division.
-class RoundedDivision {
- public:
-  explicit RoundedDivision(std::uint64_t divisor)
-      : divisor_(static_cast<std::int64_t>(divisor)), reciprocal_(1.0 / static_cast<double>(divisor)) {}
-
-  std::uint64_t operator()(std::uint64_t n) const {
-    // Through a signed integer: one instruction where an unsigned one takes a branch.
-    const auto dividend = static_cast<std::int64_t>(n);
-    auto q = static_cast<std::int64_t>(static_cast<double>(dividend) * reciprocal_);
-    auto r = dividend - q * divisor_;
-    if (r < 0) {
-      --q;
-      r += divisor_;
-    } else if (r >= divisor_) {
-      ++q;
-      r -= divisor_;
-    }
-    return static_cast<std::uint64_t>(q) + (2 * r > divisor_ || (2 * r == divisor_ && (q & 1) != 0) ? 1 : 0);
-  }
-  std::uint64_t divisor() const { return static_cast<std::uint64_t>(divisor_); }
-
- private:
-  std::int64_t divisor_;
-  double reciprocal_;
-};
 
 // Sums over a target pixel's source area, one per channel (blue, green, red
 // and, for translucent pictures, alpha), laid over the background; `full`
