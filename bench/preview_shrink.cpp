@@ -1,5 +1,6 @@
 // Shrinking a large picture onto the preview board's drawing area (306 x 479):
-// a 12-megapixel (4000 x 3000) opaque picture, the same with translucent
+// a 12-megapixel (4000 x 3000) opaque picture, the same onto the area's
+// pixels on a screen scaled by two, the same with translucent
 // pixels, which take the premultiplied path, and a capture of the opaque one
 // with a band of rows drawn on, as Preview gives it to the preview board.
 #include <benchmark/benchmark.h>
@@ -28,9 +29,9 @@ BackgroundPicture picture(int width, int height, bool opaque) {
   return p;
 }
 
-void shrink(benchmark::State& state, bool opaque) {
+void shrink(benchmark::State& state, bool opaque, int ratio = 1) {
   const BackgroundPicture source = picture(4000, 3000, opaque);
-  Raster area = *Raster::create(306, 479);
+  Raster area = *Raster::create(306 * ratio, 479 * ratio);
   for (auto _ : state) {
     paint_background(area, 0xF0F0F0, &source, PictureLayout::kCentreShrink);
     benchmark::DoNotOptimize(area.data());
@@ -64,6 +65,7 @@ void capture(benchmark::State& state) {
 }
 
 BENCHMARK_CAPTURE(shrink, opaque_4000x3000, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(shrink, opaque_4000x3000_at_ratio_2, true, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(shrink_capture)->Name("shrink/capture_over_picture_3998x2998")->Unit(benchmark::kMillisecond);
 BENCHMARK(capture)->Name("capture/4000x3000")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(shrink, translucent_4000x3000, false)->Unit(benchmark::kMillisecond);

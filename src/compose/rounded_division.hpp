@@ -17,12 +17,15 @@ namespace miaoyu::compose {
 // times the largest picture's pixels).
 class RoundedDivision {
  public:
-  explicit RoundedDivision(std::uint64_t divisor) : divisor_(divisor), as_double_(static_cast<double>(divisor)) {}
+  explicit RoundedDivision(std::uint64_t divisor)
+      : divisor_(divisor), as_double_(static_cast<double>(static_cast<std::int64_t>(divisor))) {}
 
   std::uint64_t operator()(std::uint64_t n) const {
     constexpr double kTwoTo52 = 0x1p52;
-    const double quotient = static_cast<double>(n) / as_double_;
-    return static_cast<std::uint64_t>((quotient + kTwoTo52) - kTwoTo52);
+    // Through signed integers, which convert to and from doubles in one
+    // instruction each; unsigned 64-bit ones take a branch.
+    const double quotient = static_cast<double>(static_cast<std::int64_t>(n)) / as_double_;
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>((quotient + kTwoTo52) - kTwoTo52));
   }
   std::uint64_t divisor() const { return divisor_; }
 
