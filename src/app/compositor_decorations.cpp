@@ -21,10 +21,14 @@ constexpr wl_registry_listener kRegistryListener = {on_global, on_global_remove}
 
 bool compositor_decorates_windows() {
   if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
-  // Qt keeps its own connection to itself; a second one to the same
-  // compositor lists the same globals.
+  // Qt keeps its connection to itself; a second one to the same compositor
+  // lists the same globals.
+  return compositor_offers_decorations().value_or(true);
+}
+
+std::optional<bool> compositor_offers_decorations() {
   wl_display* display = wl_display_connect(nullptr);
-  if (display == nullptr) return true;
+  if (display == nullptr) return std::nullopt;
   bool offered = false;
   wl_registry* registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &kRegistryListener, &offered);
@@ -32,7 +36,8 @@ bool compositor_decorates_windows() {
   const bool answered = wl_display_roundtrip(display) >= 0;
   wl_registry_destroy(registry);
   wl_display_disconnect(display);
-  return offered || !answered;
+  if (!answered) return std::nullopt;
+  return offered;
 }
 
 }  // namespace miaoyu::app

@@ -5,13 +5,19 @@
 // would offer maximise all the same.
 #pragma once
 
+#include <optional>
+
 namespace miaoyu::app {
 
 // False only when the application runs on the Wayland platform and the
 // compositor does not offer to decorate windows. True on every other
 // platform, and when the compositor cannot be asked: the window is then
-// left as it always was. Needs the QGuiApplication; asks the compositor over
-// a connection of its own, closed before it returns.
+// left as it always was. Needs the QGuiApplication.
 bool compositor_decorates_windows();
+
+// Whether the Wayland compositor that WAYLAND_DISPLAY names offers to
+// decorate windows; nothing when it cannot be reached. Asks over a
+// connection of its own, closed before it returns.
+std::optional<bool> compositor_offers_decorations();
 
 }  // namespace miaoyu::app
