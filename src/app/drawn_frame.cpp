@@ -14,11 +14,9 @@ DrawnFrame::DrawnFrame(QWidget& form) : form_(&form) {
   title_bar_ = new TitleBar(this);
   title_bar_->setGeometry(kBorder, kBorder, form.width(), TitleBar::kHeight);
 
-  QWidget* focus = form.focusWidget();
   form.setParent(this);
   form.move(kBorder, kBorder + TitleBar::kHeight);
   form.show();
-  if (focus != nullptr) focus->setFocus(Qt::OtherFocusReason);
 }
 
 DrawnFrame::~DrawnFrame() {
