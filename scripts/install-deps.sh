@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-wayland
+  qt6-base-dev qt6-wayland libwayland-dev
   libjpeg-dev libpng-dev libgif-dev libwebp-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev
   fonts-noto-cjk fonts-noto-color-emoji

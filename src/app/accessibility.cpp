@@ -3,8 +3,10 @@
 #include <QAccessibleWidget>
 
 #include "app/board_widget.hpp"
+#include "app/drawn_frame.hpp"
 #include "app/main_window.hpp"
 #include "app/notice_label_widget.hpp"
+#include "app/title_bar.hpp"
 
 namespace miaoyu::app {
 namespace {
@@ -36,6 +38,9 @@ class WindowAccessible final : public QAccessibleWidget {
  public:
   explicit WindowAccessible(MainWindow* window) : QAccessibleWidget(window, QAccessible::Window) {}
 
+  // In a frame the program draws, the frame is the window and this its client area.
+  QAccessible::Role role() const override { return widget()->isWindow() ? QAccessible::Window : QAccessible::Client; }
+
   int childCount() const override { return QAccessibleWidget::childCount() - (hidden_index() < 0 ? 0 : 1); }
 
   QAccessibleInterface* child(int index) const override {
@@ -60,6 +65,12 @@ class WindowAccessible final : public QAccessibleWidget {
 QAccessibleInterface* interface_for(const QString& class_name, QObject* object) {
   if (class_name == QLatin1String(NoticeLabelWidget::staticMetaObject.className())) {
     return new NoticeAccessible(static_cast<NoticeLabelWidget*>(object));
+  }
+  if (class_name == QLatin1String(DrawnFrame::staticMetaObject.className())) {
+    return new QAccessibleWidget(static_cast<DrawnFrame*>(object), QAccessible::Window);
+  }
+  if (class_name == QLatin1String(TitleBar::staticMetaObject.className())) {
+    return new QAccessibleWidget(static_cast<TitleBar*>(object), QAccessible::TitleBar);
   }
   if (class_name == QLatin1String(MainWindow::staticMetaObject.className())) {
     return new WindowAccessible(static_cast<MainWindow*>(object));

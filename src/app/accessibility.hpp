@@ -1,6 +1,7 @@
 // What screen readers see of the window beyond what Qt gives its widgets:
-// the notice as a link that can be pressed, the boards as pictures, and a
-// window whose off-screen work board is not among its children.
+// the notice as a link that can be pressed, the boards as pictures, a
+// window whose off-screen work board is not among its children, and the
+// frame and title bar the window may draw itself.
 #pragma once
 
 namespace miaoyu::app {

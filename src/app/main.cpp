@@ -7,9 +7,12 @@
 #include <QScreen>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string_view>
 
+#include "app/compositor_decorations.hpp"
 #include "app/display_connection.hpp"
+#include "app/drawn_frame.hpp"
 #include "app/event_wiring.hpp"
 #include "app/main_window.hpp"
 #include "app/start_up.hpp"
@@ -65,6 +68,10 @@ int main(int argc, char** argv) {
 
   miaoyu::app::MainWindow window(folder, dpi, control_face);
   miaoyu::app::wire_events(window);
+  // Qt's own title bar, where the compositor leaves it to the window, offers
+  // maximising a window of fixed size; the program draws one without.
+  std::unique_ptr<miaoyu::app::DrawnFrame> frame;
+  if (!miaoyu::app::compositor_decorates_windows()) frame = std::make_unique<miaoyu::app::DrawnFrame>(window);
   miaoyu::app::open_main_window(window);
   QApplication::exec();
   return 0;

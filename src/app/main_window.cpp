@@ -117,16 +117,19 @@ MainWindow::MainWindow(std::string program_folder, int dpi, compose::Colour cont
   // Qt remembers for every window.
   caption_edits_[0]->setFocus(Qt::OtherFocusReason);
 
-  // Esc without Ctrl, Shift or Alt closes the window from any control.
+  // Esc without Ctrl, Shift or Alt closes the window from any control: this
+  // one, or the frame it is drawn in.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
-  connect(escape, &QShortcut::activated, this, &QWidget::close);
+  connect(escape, &QShortcut::activated, this, [this] { window()->close(); });
 }
 
 void MainWindow::changeEvent(QEvent* event) {
-  // The frame is fixed. A title bar that offers maximising anyway (Qt's own
-  // decoration, on Wayland compositors that leave decorations to the client)
-  // gets the window back in its normal state.
+  // The frame is fixed. Where the window has a title bar of Qt's own after
+  // all, which offers maximising (on a Wayland compositor that could not be
+  // asked whether it decorates windows, or that declines when Qt asks it to),
+  // the window gets back in its normal state. In a frame of the program's
+  // own, the window has no state of its own and the frame no such button.
   if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
     setWindowState(windowState() & ~Qt::WindowMaximized);
   }

@@ -8,14 +8,16 @@ namespace miaoyu::app {
 
 void open_main_window(MainWindow& window) {
   window.raise_created();
+  // The window itself, or the frame it is drawn in.
+  QWidget* shown = window.window();
   if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
     // The outer box centred on the whole primary screen, not its work area.
     const QRect full = screen->geometry();
-    window.move(full.x() + (full.width() - MainWindow::kOuterWidth) / 2,
+    shown->move(full.x() + (full.width() - MainWindow::kOuterWidth) / 2,
                 full.y() + (full.height() - MainWindow::kOuterHeight) / 2);
   }
-  window.show();
-  window.activateWindow();
+  shown->show();
+  shown->activateWindow();
 }
 
 std::unique_ptr<QTranslator> install_qt_translations(const QLocale& locale) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real program on a Wayland compositor (weston, headless), natively, not
 # through X: the window is mapped, with the app id that names its desktop
-# entry (example.yunduowu.miaoyu.desktop), its title, and a fixed size (minimum and maximum
-# both 531 x 521), which tells the compositor it cannot be maximised.
+# entry (example.yunduowu.miaoyu.desktop), its title, and a fixed size, which
+# tells the compositor it cannot be maximised. Weston leaves the title bar to
+# the window, so the window is frameless to it and draws its own: 531 x 521
+# and a 22-pixel bar, in a 1-pixel border (minimum and maximum both 533 x 545).
 #
 # Usage: wayland_e2e.sh <built miaoyu> <the build's program folder>
 set -euo pipefail
@@ -36,8 +38,8 @@ mapped() { grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@' "$work/protocol"; }
 wait_for 10 mapped || fail "the window was never mapped: $(grep -v '^\[' "$work/protocol" | head -n 5)"
 kill -0 "$pid" || fail "the program ended"
 
-for request in 'set_app_id("example.yunduowu.miaoyu")' 'set_title("妙语画坊 -本工具由云朵屋提供")' 'set_min_size(531, 521)' \
-  'set_max_size(531, 521)'; do
+for request in 'set_app_id("example.yunduowu.miaoyu")' 'set_title("妙语画坊 -本工具由云朵屋提供")' 'set_min_size(533, 545)' \
+  'set_max_size(533, 545)'; do
   grep -F "xdg_toplevel@" "$work/protocol" | grep -qF ".$request" || fail "the window never asked for $request"
 done
 echo "PASS"

@@ -1,0 +1,173 @@
+#include "app/drawn_frame.hpp"
+
+#include <gtest/gtest.h>
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+#include "app/compositor_decorations.hpp"
+#include "app/event_wiring.hpp"
+#include "app/main_window.hpp"
+#include "app/start_up.hpp"
+#include "support/fake_controls.hpp"
+#include "support/temp_folder.hpp"
+
+namespace miaoyu::app {
+namespace {
+
+constexpr std::string_view kCatalogue = "[1]\nname=first\nurl=a.png\n[2]\nname=\xBD\xE1\xCA\xF8\n";  // 结束
+
+// The program as start-up builds it where the compositor leaves the title
+// bar to the window: the window, wired, in a frame of its own drawing.
+class FramedProgram {
+ public:
+  FramedProgram() : window_(folder_.path(), 96, 0xF0F0F0), frame_(window_) {
+    support::write_bytes(folder_.file("pz.ini"), kCatalogue);
+    window_.set_information_box(box_);
+    window_.set_shell(shell_);
+    wire_events(window_);
+  }
+
+  void open() {
+    open_main_window(window_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame_));
+  }
+
+  MainWindow& window() { return window_; }
+  DrawnFrame& frame() { return frame_; }
+
+  // A click as the platform delivers it: to the frame's window, at a point
+  // of `control`.
+  void click(QWidget* control) {
+    QTest::mouseClick(frame_.windowHandle(), Qt::LeftButton, {}, control->mapTo(&frame_, control->rect().center()));
+  }
+
+ private:
+  support::TempFolder folder_;
+  support::RecordingInformationBox box_;
+  support::RecordingShell shell_;
+  MainWindow window_;
+  DrawnFrame frame_;
+};
+
+QString focus_name() {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr ? focus->objectName() : QStringLiteral("(none)");
+}
+
+QStringList child_names(QAccessibleInterface* node) {
+  QStringList names;
+  for (int i = 0; i < node->childCount(); ++i) names << node->child(i)->text(QAccessible::Name);
+  return names;
+}
+
+TEST(DrawnFrameTest, TheFrameHasTheFormBelowATitleBarWithoutMaximise) {
+  FramedProgram program;
+  program.open();
+  DrawnFrame& frame = program.frame();
+  MainWindow& window = program.window();
+
+  EXPECT_TRUE(frame.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(frame.windowTitle(), window.windowTitle());
+  EXPECT_EQ(frame.minimumSize(), QSize(533, 545));
+  EXPECT_EQ(frame.maximumSize(), QSize(533, 545));
+  EXPECT_EQ(window.window(), &frame);
+  EXPECT_EQ(frame.title_bar()->geometry(), QRect(1, 1, 531, 22));
+  EXPECT_EQ(window.geometry(), QRect(1, 23, 531, 521));
+
+  // The form's controls where a window of their own has them.
+  MainWindow alone("/nonexistent", 96, 0xF0F0F0);
+  const auto controls = window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  int named = 0;
+  for (const QWidget* control : controls) {
+    if (control->objectName().isEmpty()) continue;
+    ++named;
+    const auto* same = alone.findChild<QWidget*>(control->objectName());
+    ASSERT_NE(same, nullptr) << control->objectName().toStdString();
+    EXPECT_EQ(control->geometry(), same->geometry()) << control->objectName().toStdString();
+  }
+  EXPECT_EQ(named, 12);
+  EXPECT_TRUE(window.work_board_widget()->visibleRegion().isEmpty());
+
+  // The caret in 编辑框1, and the tab order the window's alone.
+  EXPECT_EQ(focus_name(), QStringLiteral("编辑框1"));
+  QStringList visited;
+  for (int i = 0; i < 5; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited << focus_name();
+  }
+  EXPECT_EQ(visited, (QStringList{"编辑框2", "编辑框3", "按钮1", "按钮2", "编辑框1"}));
+
+  // Screen readers meet the window by its title, its title bar with two
+  // buttons, then the form with its controls, the work board left out.
+  QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&frame);
+  EXPECT_EQ(root->role(), QAccessible::Window);
+  EXPECT_EQ(root->text(QAccessible::Name), window.windowTitle());
+  ASSERT_EQ(root->childCount(), 2);
+  QAccessibleInterface* bar = root->child(0);
+  EXPECT_EQ(bar->role(), QAccessible::TitleBar);
+  EXPECT_EQ(child_names(bar), (QStringList{"Minimize", "Close"}));
+  for (int i = 0; i < bar->childCount(); ++i) EXPECT_EQ(bar->child(i)->role(), QAccessible::Button);
+  QAccessibleInterface* form = root->child(1);
+  EXPECT_EQ(form->object(), &window);
+  EXPECT_EQ(form->role(), QAccessible::Client);
+  EXPECT_EQ(form->childCount(), 11);
+}
+
+TEST(DrawnFrameTest, TheTitleBarClosesAndMinimisesTheWindowAndNeverMaximisesIt) {
+  {
+    FramedProgram program;
+    program.open();
+    program.click(program.frame().title_bar()->close_button());
+    EXPECT_FALSE(program.frame().isVisible());
+  }
+  {
+    // Esc closes the frame too, not the form alone.
+    FramedProgram program;
+    program.open();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(program.frame().isVisible());
+  }
+  {
+    FramedProgram program;
+    program.open();
+    DrawnFrame& frame = program.frame();
+    QTest::mouseDClick(frame.windowHandle(), Qt::LeftButton, {}, QPoint(200, 10));
+    QTest::qWait(20);
+    EXPECT_EQ(frame.windowState(), Qt::WindowNoState);
+    program.click(frame.title_bar()->minimise_button());
+    QTest::qWait(20);
+    EXPECT_TRUE(frame.isMinimized());
+    EXPECT_EQ(frame.size(), QSize(533, 545));
+  }
+}
+
+TEST(DrawnFrameTest, TheTitleBarsButtonsAreNamedInTheDesktopsLanguage) {
+  struct Case {
+    QLocale locale;
+    QString minimise;
+    QString close;
+  };
+  const Case cases[] = {
+      {QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("最小化"), QStringLiteral("关闭")},
+      {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("Minimize"), QStringLiteral("Close")},
+  };
+  for (const Case& c : cases) {
+    const auto translations = install_qt_translations(c.locale);
+    FramedProgram program;
+    EXPECT_EQ(program.frame().title_bar()->minimise_button()->accessibleName(), c.minimise);
+    EXPECT_EQ(program.frame().title_bar()->close_button()->accessibleName(), c.close);
+  }
+}
+
+// Only a Wayland compositor can leave the title bar to the window.
+TEST(DrawnFrameTest, OffWaylandTheWindowIsLeftToTheWindowSystem) {
+  ASSERT_FALSE(QGuiApplication::platformName().startsWith(QStringLiteral("wayland")));
+  EXPECT_TRUE(compositor_decorates_windows());
+}
+
+}  // namespace
+}  // namespace miaoyu::app
