@@ -81,7 +81,8 @@ std::vector<Span> spans(int from, int to) {
 // Sums over a target pixel's source area, one per channel (blue, green, red
 // and, for translucent pictures, alpha), laid over the background; `full`
 // divides the sums of a fully covered, fully opaque area.
-Pixel averaged(const std::uint64_t* sum, const RoundedDivision& full, bool with_alpha, Pixel background) {
+[[gnu::always_inline]] inline Pixel averaged(const std::uint64_t* sum, const RoundedDivision& full, bool with_alpha,
+                                             Pixel background) {
   const std::uint64_t cover = with_alpha ? sum[3] : full.divisor();
   const auto channel = [&](int k, int shift) {
     const std::uint64_t b = background >> shift & 0xFF;
@@ -153,9 +154,7 @@ void paint_shrunk_translucent(Raster& target, const BackgroundPicture& picture, 
 // picture, one per byte of a row (blue, green, red and the unused alpha of
 // each pixel), each source row weighted by the part of it inside: the span's
 // first_weight for its first row, `inner_weight` for every one after it up to
-// the last, and last_weight for that one. Sum is 32 bits wide when the sums of
-// every target row fit (255 times the picture's height does), 64 otherwise.
-// Rows that weigh the same are summed unweighted first in 16-bit lanes, a
+// the last, and last_weight for that one. Rows that weigh the same are summed unweighted first in 16-bit lanes, a
 // strip of columns at a time down all of them, held in registers; everything
 // goes sixteen bytes at a time in the compiler's portable vectors, which
 // become SIMD where the target has it.
@@ -165,16 +164,15 @@ class ColumnSums {
   explicit ColumnSums(const BackgroundPicture& source)
       : source_(source), bytes_(4 * static_cast<std::size_t>(source.width())), sums_(bytes_), rows_(kRowsPerRun) {}
 
-  // Calls visit(sums) with the target row's sums, valid during the call.
-  template <typename Visit>
-  void sum_down(const Span& rows, std::uint64_t inner_weight, Visit visit) {
+  // The target row's sums, valid until the next call.
+  [[gnu::always_inline]] const Sum* sum_down(const Span& rows, std::uint64_t inner_weight) {
     std::fill(sums_.begin(), sums_.end(), 0);
     add_rows(rows.first, 1, rows.first_weight);
     for (int i = 0; i < rows.inner; i += kRowsPerRun) {
       add_rows(rows.first + 1 + i, std::min(rows.inner - i, kRowsPerRun), inner_weight);
     }
     if (rows.last_weight != 0) add_rows(rows.first + rows.inner + 1, 1, rows.last_weight);
-    visit(static_cast<const Sum*>(sums_.data()));
+    return sums_.data();
   }
 
  private:
@@ -186,7 +184,7 @@ class ColumnSums {
   static constexpr int kRowsPerRun = 256;
 
   // sums += weight * (the sum of `count` rows from `first` on), count <= kRowsPerRun.
-  void add_rows(int first, int count, std::uint64_t weight) {
+  [[gnu::always_inline]] void add_rows(int first, int count, std::uint64_t weight) {
     // Each row's own pointer: a picture's rows need not follow one another.
     for (int r = 0; r < count; ++r) {
       rows_[static_cast<std::size_t>(r)] = reinterpret_cast<const std::uint8_t*>(source_.row(first + r));
@@ -223,7 +221,7 @@ class ColumnSums {
 
   // sum[0..15] += weight * the sums of sixteen bytes, split by add_rows
   // into those of the even and of the odd ones.
-  static void add_weighted(Words8 even, Words8 odd, Sum* sum, Sum weight) {
+  [[gnu::always_inline]] static void add_weighted(Words8 even, Words8 odd, Sum* sum, Sum weight) {
     if constexpr (sizeof(Sum) == 8) {
       std::uint16_t e[8], o[8];
       std::memcpy(e, &even, sizeof e);
@@ -264,44 +262,78 @@ class ColumnSums {
 // rows all weigh the same, so they are added unweighted in packed lanes that
 // the compiler can do several at a time; across afterwards, on one row of
 // column sums per target row. The integer sums, and so the pixels, are those
-// of the translucent path with every alpha 255.
+// of the translucent path with every alpha 255. This is one band of target
+// rows, [first_row, end_row).
 template <typename Sum>
-void paint_shrunk_opaque(Raster& target, const BackgroundPicture& picture, const Placement& at, Pixel background) {
-  const int source_width = picture.width();
-  const int source_height = picture.height();
-  const std::vector<Span> columns = spans(source_width, at.width);
-  const std::vector<Span> rows = spans(source_height, at.height);
-  const RoundedDivision full(static_cast<std::uint64_t>(source_width) * static_cast<std::uint64_t>(source_height));
+[[gnu::always_inline]] inline void shrink_opaque_rows(Raster& target, const BackgroundPicture& picture,
+                                                      const Placement& at, const std::vector<Span>& columns,
+                                                      const std::vector<Span>& rows, const RoundedDivision& full,
+                                                      int first_row, int end_row) {
+  ColumnSums<Sum> columns_down(picture);
+  const auto inner_weight_across = static_cast<std::uint64_t>(at.width);
+  for (int dy = first_row; dy < end_row; ++dy) {
+    Pixel* out = target.row(at.y + dy) + at.x;
+    // The weighted sums down each source column: blue, green, red, alpha.
+    const Sum* down = columns_down.sum_down(rows[static_cast<std::size_t>(dy)], static_cast<std::uint64_t>(at.height));
+    for (std::size_t dx = 0; dx < static_cast<std::size_t>(at.width); ++dx) {
+      const Span& c = columns[dx];
+      const Sum* first = &down[4 * static_cast<std::size_t>(c.first)];
+      // Summed in locals, which stay in registers, rather than in the array.
+      std::uint64_t blue = 0, green = 0, red = 0;
+      const Sum* inner = first + 4;
+      for (int i = 0; i < c.inner; ++i, inner += 4) {
+        blue += inner[0];
+        green += inner[1];
+        red += inner[2];
+      }
+      std::uint64_t sum[3] = {blue * inner_weight_across + first[0] * c.first_weight,
+                              green * inner_weight_across + first[1] * c.first_weight,
+                              red * inner_weight_across + first[2] * c.first_weight};
+      if (c.last_weight != 0) {
+        for (std::size_t k = 0; k < 3; ++k) sum[k] += inner[k] * c.last_weight;
+      }
+      out[dx] = averaged(sum, full, false, 0);
+    }
+  }
+}
 
+// The opaque shrink is built twice on x86-64: for any such processor, and for
+// one with AVX2, where its vectors go twice as wide and 32-bit lanes multiply
+// in one instruction; a quarter less time for a 12-megapixel picture
+// (bench/preview_shrink). The loader picks the one the processor runs. A
+// build without the clone (the sanitizer one) tests the plain one.
+#if defined(__x86_64__) && defined(MIAOYU_AVX2_CLONES)
+#define MIAOYU_WITH_AVX2_CLONE __attribute__((target_clones("avx2", "default")))
+#else
+#define MIAOYU_WITH_AVX2_CLONE
+#endif
+
+MIAOYU_WITH_AVX2_CLONE void shrink_opaque_rows_32(Raster& target, const BackgroundPicture& picture, const Placement& at,
+                                                  const std::vector<Span>& columns, const std::vector<Span>& rows,
+                                                  const RoundedDivision& full, int first_row, int end_row) {
+  shrink_opaque_rows<std::uint32_t>(target, picture, at, columns, rows, full, first_row, end_row);
+}
+
+MIAOYU_WITH_AVX2_CLONE void shrink_opaque_rows_64(Raster& target, const BackgroundPicture& picture, const Placement& at,
+                                                  const std::vector<Span>& columns, const std::vector<Span>& rows,
+                                                  const RoundedDivision& full, int first_row, int end_row) {
+  shrink_opaque_rows<std::uint64_t>(target, picture, at, columns, rows, full, first_row, end_row);
+}
+
+// Sums are 32 bits wide when those of every target row fit (255 times the
+// picture's height does), 64 otherwise.
+void paint_shrunk_opaque(Raster& target, const BackgroundPicture& picture, const Placement& at) {
+  const std::vector<Span> columns = spans(picture.width(), at.width);
+  const std::vector<Span> rows = spans(picture.height(), at.height);
+  const RoundedDivision full(static_cast<std::uint64_t>(picture.width()) *
+                             static_cast<std::uint64_t>(picture.height()));
+  const bool narrow = 255 * static_cast<std::uint64_t>(picture.height()) <= UINT32_MAX;
   // Target rows in bands, each band summing down with sums of its own.
   for_row_bands(at.height, full.divisor(), [&](int first_row, int end_row) {
-    ColumnSums<Sum> columns_down(picture);
-    const auto inner_weight_across = static_cast<std::uint64_t>(at.width);
-    for (int dy = first_row; dy < end_row; ++dy) {
-      Pixel* out = target.row(at.y + dy) + at.x;
-      // `down` holds the weighted sums down each source column: blue, green, red, alpha.
-      columns_down.sum_down(rows[static_cast<std::size_t>(dy)], static_cast<std::uint64_t>(at.height),
-                            [&](const auto* down) {
-                              for (std::size_t dx = 0; dx < static_cast<std::size_t>(at.width); ++dx) {
-                                const Span& c = columns[dx];
-                                const auto* first = &down[4 * static_cast<std::size_t>(c.first)];
-                                // Summed in locals, which stay in registers, rather than in the array.
-                                std::uint64_t blue = 0, green = 0, red = 0;
-                                const auto* inner = first + 4;
-                                for (int i = 0; i < c.inner; ++i, inner += 4) {
-                                  blue += inner[0];
-                                  green += inner[1];
-                                  red += inner[2];
-                                }
-                                std::uint64_t sum[3] = {blue * inner_weight_across + first[0] * c.first_weight,
-                                                        green * inner_weight_across + first[1] * c.first_weight,
-                                                        red * inner_weight_across + first[2] * c.first_weight};
-                                if (c.last_weight != 0) {
-                                  for (std::size_t k = 0; k < 3; ++k) sum[k] += inner[k] * c.last_weight;
-                                }
-                                out[dx] = averaged(sum, full, false, background);
-                              }
-                            });
+    if (narrow) {
+      shrink_opaque_rows_32(target, picture, at, columns, rows, full, first_row, end_row);
+    } else {
+      shrink_opaque_rows_64(target, picture, at, columns, rows, full, first_row, end_row);
     }
   });
 }
@@ -351,11 +383,8 @@ void paint_background(Raster& target, Colour background, const BackgroundPicture
     for (int y = 0; y < at.height; ++y) {
       copy_row(target.row(at.y + y) + at.x, picture->row(y), at.width, picture->opaque, back);
     }
-  } else if (picture->opaque && 255 * static_cast<std::uint64_t>(picture->height()) <= UINT32_MAX) {
-    // Every target row's sums weigh as much as the picture has rows.
-    paint_shrunk_opaque<std::uint32_t>(target, *picture, at, back);
   } else if (picture->opaque) {
-    paint_shrunk_opaque<std::uint64_t>(target, *picture, at, back);
+    paint_shrunk_opaque(target, *picture, at);
   } else {
     paint_shrunk_translucent(target, *picture, at, back);
   }
