@@ -9,11 +9,9 @@
 #include <memory>
 
 #include "app/compositor_decorations.hpp"
-#include "app/event_wiring.hpp"
 #include "app/main_window.hpp"
 #include "app/start_up.hpp"
-#include "support/fake_controls.hpp"
-#include "support/temp_folder.hpp"
+#include "program_fixture.hpp"
 
 namespace miaoyu::app {
 namespace {
@@ -22,41 +20,18 @@ constexpr std::string_view kCatalogue = "[1]\nname=first\nurl=a.png\n[2]\nname=\
 
 // The program as start-up builds it where the compositor leaves the title
 // bar to the window: the window, wired, in a frame of its own drawing.
-class FramedProgram {
+class FramedProgram : public ProgramFixture {
  public:
-  FramedProgram() : window_(folder_.path(), 96, 0xF0F0F0), frame_(window_) {
-    support::write_bytes(folder_.file("pz.ini"), kCatalogue);
-    window_.set_information_box(box_);
-    window_.set_shell(shell_);
-    wire_events(window_);
-  }
-
-  void open() {
-    open_main_window(window_);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame_));
-  }
-
-  MainWindow& window() { return window_; }
-  DrawnFrame& frame() { return frame_; }
+  FramedProgram() : ProgramFixture(kCatalogue, Frame::kOwn) {}
 
   // A click as the platform delivers it: to the frame's window, at a point
   // of `control`.
   void click(QWidget* control) {
-    QTest::mouseClick(frame_.windowHandle(), Qt::LeftButton, {}, control->mapTo(&frame_, control->rect().center()));
+    QTest::mouseClick(frame().windowHandle(), Qt::LeftButton, {}, control->mapTo(&frame(), control->rect().center()));
   }
-
- private:
-  support::TempFolder folder_;
-  support::RecordingInformationBox box_;
-  support::RecordingShell shell_;
-  MainWindow window_;
-  DrawnFrame frame_;
 };
 
-QString focus_name() {
-  const QWidget* focus = QApplication::focusWidget();
-  return focus != nullptr ? focus->objectName() : QStringLiteral("(none)");
-}
+QString focus_name() { return ProgramFixture::focus_name(); }
 
 QStringList child_names(QAccessibleInterface* node) {
   QStringList names;

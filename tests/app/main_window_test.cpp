@@ -21,8 +21,7 @@
 #include "app/start_up.hpp"
 #include "app/template_list_view.hpp"
 #include "app/wrapping_button.hpp"
-#include "support/fake_controls.hpp"
-#include "support/temp_folder.hpp"
+#include "program_fixture.hpp"
 
 namespace miaoyu::app {
 namespace {
@@ -54,45 +53,25 @@ class EventWatch : public QObject {
   std::function<void(QEvent::Type)> seen_;
 };
 
-// The program as start-up builds it, over a program folder of its own, with
-// recording stand-ins for the information box and the shell.
-class Program {
+// The program as start-up builds it, with this file's catalogue.
+class Program : public ProgramFixture {
  public:
-  Program() : window_(folder_.path(), 96, 0xF0F0F0) {
-    support::write_bytes(folder_.file("pz.ini"), kCatalogue);
-    window_.set_information_box(box_);
-    window_.set_shell(shell_);
-    wire_events(window_);
-  }
-
-  // Start-up's last steps, then waits until the window is active.
-  void open() {
-    open_main_window(window_);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
-  }
-
-  MainWindow& window() { return window_; }
-  const std::vector<std::string>& shell_requests() const { return shell_.requests; }
-  const std::vector<Text>& shown() const { return box_.shown; }
+  Program() : ProgramFixture(kCatalogue) {}
 
   template <class Control = QWidget>
   Control* control(const char* name) {
-    auto* found = window_.findChild<Control*>(QString::fromUtf8(name));
+    auto* found = window().findChild<Control*>(QString::fromUtf8(name));
     EXPECT_NE(found, nullptr) << name;
     return found;
   }
-  QString focus_name() const {
-    const QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr ? focus->objectName() : QStringLiteral("(none)");
-  }
-  compose::Colour notice_colour() { return window_.notice_widget()->background_colour(); }
+  compose::Colour notice_colour() { return window().notice_widget()->background_colour(); }
 
   // Mouse input as the platform delivers it: to the window, which hands it
   // to the control under the pointer.
-  void move_to(QPoint point) { QTest::mouseMove(window_.windowHandle(), point); }
+  void move_to(QPoint point) { QTest::mouseMove(window().windowHandle(), point); }
   void press(Qt::MouseButton button, QPoint point) {
-    QTest::mousePress(window_.windowHandle(), button, {}, point);
-    QTest::mouseRelease(window_.windowHandle(), button, {}, point);
+    QTest::mousePress(window().windowHandle(), button, {}, point);
+    QTest::mouseRelease(window().windowHandle(), button, {}, point);
   }
 
   // Gives another window the focus, then this one again.
@@ -102,15 +81,9 @@ class Program {
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    window_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
   }
-
- private:
-  support::TempFolder folder_;
-  support::RecordingInformationBox box_;
-  support::RecordingShell shell_;
-  MainWindow window_;
 };
 
 template <class Kind>
