@@ -52,7 +52,7 @@ void TitleBar::paintEvent(QPaintEvent*) {
   const QRect icon(kMargin, (height() - kIconSize) / 2, kIconSize, kIconSize);
   window()->windowIcon().paint(&painter, icon);
   const QRect text(icon.right() + 1 + 2 * kMargin, 0, minimise_->x() - icon.right() - 1 - 3 * kMargin, height());
-  painter.setPen(palette().color(QPalette::WindowText));
+  painter.setPen(palette().color(isActiveWindow() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                    fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, text.width()));
 }
@@ -64,6 +64,11 @@ void TitleBar::mousePressEvent(QMouseEvent* event) {
   } else {
     QWidget::mousePressEvent(event);
   }
+}
+
+void TitleBar::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange) update();
+  QWidget::changeEvent(event);
 }
 
 }  // namespace miaoyu::app

@@ -1,7 +1,8 @@
 // The title bar the window draws itself where the compositor leaves that to
 // it: the window's icon and title, a minimise and a close button, and no
 // maximise button, for the window's frame is fixed. Pressing and dragging
-// the bar moves the window; a double click does nothing.
+// the bar moves the window; a double click does nothing. The title dims
+// while another window has the focus, as the desktop's own title bars do.
 #pragma once
 
 #include <QToolButton>
@@ -24,6 +25,7 @@ class TitleBar final : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QToolButton* minimise_;

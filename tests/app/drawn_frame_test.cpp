@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/compositor_decorations.hpp"
@@ -136,6 +138,35 @@ TEST(DrawnFrameTest, TheTitleBarsButtonsAreNamedInTheDesktopsLanguage) {
     EXPECT_EQ(program.frame().title_bar()->minimise_button()->accessibleName(), c.minimise);
     EXPECT_EQ(program.frame().title_bar()->close_button()->accessibleName(), c.close);
   }
+}
+
+// The darkest grey of the title's text, as the bar paints it now.
+int title_ink(TitleBar* bar) {
+  const QImage painted = bar->grab().toImage();
+  int darkest = 255;
+  // Right of the icon, left of the buttons: the title alone.
+  for (int y = 0; y < painted.height(); ++y) {
+    for (int x = 30; x < bar->minimise_button()->x(); ++x) darkest = std::min(darkest, qGray(painted.pixel(x, y)));
+  }
+  return darkest;
+}
+
+TEST(DrawnFrameTest, TheTitleDimsWhileAnotherWindowHasTheFocus) {
+  FramedProgram program;
+  program.open();
+  TitleBar* bar = program.frame().title_bar();
+  const int active = title_ink(bar);
+
+  QWidget other;
+  other.setGeometry(0, 0, 50, 50);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_GT(title_ink(bar), active + 40);
+
+  program.frame().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&program.frame()));
+  EXPECT_EQ(title_ink(bar), active);
 }
 
 // Only a Wayland compositor can leave the title bar to the window.
