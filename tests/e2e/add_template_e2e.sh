@@ -15,17 +15,15 @@ program=$1
 source_folder=$2
 add_template=$(dirname "$0")/../../scripts/add-template.sh
 
-pid=
-e2e_work_folder pid
+program_pid=
+e2e_work_folder program_pid
 
 e2e_program_folder "$work/program" "$program" "$source_folder"
 convert -size 240x160 xc:'#FF00FF' "$work/品红.png"
 bash "$add_template" "$work/品红.png" "品红测试" 10 60 110 "$work/program" ||
   fail "add-template.sh did not add the template"
 
-"$work/program/miaoyu" &
-pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || fail "the window never appeared"
+e2e_start_program "$work/program"
 eval "$(xdotool getwindowgeometry --shell "$window")" # X, Y, WIDTH, HEIGHT
 
 pixel() {
@@ -34,9 +32,7 @@ pixel() {
 # The preview board's centre, where a picture smaller than the board sits.
 centre_is() { [[ $(pixel 374 247) == "$1" ]]; }
 
-# The list's rows are 24 pixels apart, the first at 48: the fifth is the last
-# bundled template, the sixth the new one.
-row() { xdotool mousemove --window "$window" 40 $((48 + 24 * $1)) click 1; }
+# The fifth row is the last bundled template, the sixth the new one.
 row 4
 wait_for 5 eval '! centre_is "#F0F0F0" && ! centre_is "#FF00FF"' || fail "the fifth row showed no bundled picture"
 row 5

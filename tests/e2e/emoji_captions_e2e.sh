@@ -46,33 +46,15 @@ line3='1️⃣号 مرحبا ❤️'
 # press the program reads through its keyboard input.
 e2e_bind_keys "$work" "$line1$line2$line3"
 
-"$folder/miaoyu" &
-program_pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '妙语画坊' | head -1)
-[[ -n $window ]] || fail "the main window did not appear"
-
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-row() { click 40 $((48 + 24 * $1)); }
-caption() {
-  click 112 $((264 + 48 * ($1 - 1)))
-  xdotool key ctrl+a BackSpace
-  xdotool type --delay 150 "$2"
-}
-save() {
-  click 112 452
-  local box
-  box=$(timeout 10 xdotool search --sync --onlyvisible --name '信息：' | head -1)
-  [[ -n $box ]] || fail "no information box after Save"
-  xdotool windowfocus --sync "$box" key Return
-  wait_for 10 sh -c "! xdotool search --onlyvisible --name '信息：' >/dev/null" || fail "the information box stayed open"
-}
+e2e_start_program "$folder"
 
 row 0
-caption 1 "$line1"
-caption 2 "$line2"
-caption 3 "$line3"
+caption 1 "$line1" 150
+caption 2 "$line2" 150
+caption 3 "$line3" 150
 click 112 396
-save
+click 112 452
+e2e_answer_information_box
 
 python3 - "$folder" <<'EOF'
 import struct, sys
@@ -119,12 +101,4 @@ if [[ -n ${MIAOYU_E2E_KEEP:-} ]]; then
   import -window root "$MIAOYU_E2E_KEEP/emoji-captions-window.png"
 fi
 
-xdotool windowfocus --sync "$window" key Escape
-for _ in $(seq 200); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.05
-done
-status=0
-wait "$program_pid" || status=$?
-program_pid=
-[[ $status -eq 0 ]] || fail "the program ended with status $status"
+e2e_escape_ends_program

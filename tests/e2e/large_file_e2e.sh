@@ -13,8 +13,8 @@ e2e_on_virtual_display 1024x768 "$@"
 
 program=$1
 
-pid=
-e2e_work_folder pid
+program_pid=
+e2e_work_folder program_pid
 
 mkdir -p "$work/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/explored"\n' "$work" >"$work/bin/xdg-open"
@@ -44,13 +44,8 @@ ini += "[5]\r\nname=结束\r\n"
 open(f"{folder}/pz.ini", "wb").write(ini.encode("gbk"))
 PY
 
-"$folder/miaoyu" &
-pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || fail "no window"
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-# The list's rows are 24 pixels apart, the first centred 48 pixels down.
-row() { click 40 $((48 + 24 * $1)); }
-alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended after choosing $1"; }
+e2e_start_program "$folder"
+alive() { kill -0 "$program_pid" 2>/dev/null || fail "the program ended after choosing $1"; }
 
 # Events are handled in order, so the Save below answers in time only if
 # every choice before it was quick.
@@ -61,13 +56,12 @@ for r in 0 1 2; do
 done
 row 3
 click 112 452 # Save
-box=$(timeout 10 xdotool search --sync --onlyvisible --name '信息：' | head -1) || fail "no information box after Save"
-xdotool windowfocus --sync "$box" key Return
+e2e_answer_information_box
 wait_for 10 test -s "$work/explored" || fail "the folder was never explored"
 alive "the normal row, saved"
 size=$(stat -c %s "$folder/这是导出图片.jpg")
 [[ $size == $((54 + 356 * 88)) ]] || fail "the export has $size bytes"
-peak=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
+peak=$(awk '/^VmHWM:/ {print $2}' "/proc/$program_pid/status")
 echo "peak memory ${peak} kB"
 ((peak < 100 * 1024)) || fail "peak memory ${peak} kB is over 100 MB"
 echo "large_file_e2e: the program lived through every choice"

@@ -111,3 +111,44 @@ e2e_clean_up() {
   done
   rm -rf "$work"
 }
+
+# Starts the program of the folder $1 and waits for its window: sets
+# $program_pid and $window, which the helpers below act on.
+e2e_start_program() {
+  "$1/miaoyu" &
+  program_pid=$!
+  window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$program_pid" | head -n 1)
+  [[ -n $window ]] || fail "the main window did not appear"
+}
+
+# A click at window coordinates.
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# The list's rows are 24 pixels apart, the first centred 48 pixels down.
+row() { click 40 $((48 + 24 * $1)); }
+# Caption box $1 (1 to 3) emptied, then the text $2 typed into it, a key
+# press every $3 ms (50 unless given).
+caption() {
+  click 112 $((264 + 48 * ($1 - 1)))
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay "${3:-50}" "$2"
+}
+
+# Waits for the information box, answers it with Enter and waits until it
+# is gone.
+e2e_answer_information_box() {
+  local box
+  box=$(timeout 10 xdotool search --sync --onlyvisible --name '信息：' | head -n 1)
+  [[ -n $box ]] || fail "no information box"
+  xdotool windowfocus --sync "$box" key Return
+  wait_for 10 sh -c "! xdotool search --onlyvisible --name '信息：' >/dev/null" || fail "the information box stayed open"
+}
+
+# Esc in the window: the program must end within 10 s, with status 0.
+e2e_escape_ends_program() {
+  xdotool windowfocus --sync "$window" key Escape
+  local status=0
+  wait_for 10 sh -c "! kill -0 $program_pid 2>/dev/null" || fail "the program did not end after Esc"
+  wait "$program_pid" || status=$?
+  program_pid=
+  [[ $status -eq 0 ]] || fail "the program ended with status $status"
+}

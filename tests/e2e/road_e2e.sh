@@ -39,18 +39,7 @@ EOF
 e2e_recording_xdg_open "$work/bin" "$work/explored"
 e2e_bind_keys "$work" '你好妙语画坊'
 
-"$folder/miaoyu" &
-program_pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '妙语画坊' | head -1)
-[[ -n $window ]] || fail "the main window did not appear"
-
-# Window coordinates of the controls the user touches.
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-row() { click 40 $((48 + 24 * $1)); }
-caption() {
-  click 112 $((264 + 48 * ($1 - 1)))
-  xdotool type --delay 50 "$2"
-}
+e2e_start_program "$folder"
 
 # A Preview on the photo first: choosing the grey template afterwards must
 # start again from its bare picture.
@@ -63,11 +52,8 @@ caption 3 '妙语画坊'
 click 112 396
 click 112 452
 
-box=$(timeout 10 xdotool search --sync --onlyvisible --name '信息：' | head -1)
-[[ -n $box ]] || fail "no information box after Save"
-xdotool windowfocus --sync "$box" key Return
+e2e_answer_information_box
 wait_for 10 test -s "$work/explored" || fail "the folder was never explored"
-wait_for 10 sh -c "! xdotool search --onlyvisible --name '信息：' >/dev/null" || fail "the information box stayed open"
 
 python3 - "$folder" "$work/explored" <<'EOF'
 import struct, sys, urllib.parse
@@ -125,12 +111,4 @@ for text, (line, low, high) in widths.items():
 print("road_e2e: export and explore request as expected")
 EOF
 
-xdotool windowfocus --sync "$window" key Escape
-for _ in $(seq 200); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.05
-done
-status=0
-wait "$program_pid" || status=$?
-program_pid=
-[[ $status -eq 0 ]] || fail "the program ended with status $status"
+e2e_escape_ends_program

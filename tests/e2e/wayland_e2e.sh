@@ -34,7 +34,7 @@ wait_for 10 test -S "$XDG_RUNTIME_DIR/miaoyu-e2e" || fail "weston did not start:
 # The client's side of the protocol, as libwayland logs it.
 WAYLAND_DISPLAY=miaoyu-e2e QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$work/program/miaoyu" 2>"$work/protocol" &
 pid=$!
-mapped() { grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@' "$work/protocol"; }
+mapped() { grep -qs 'wl_surface@[0-9]*\.attach(wl_buffer@' "$work/protocol"; }
 wait_for 10 mapped || fail "the window was never mapped: $(grep -v '^\[' "$work/protocol" | head -n 5)"
 kill -0 "$pid" || fail "the program ended"
 
