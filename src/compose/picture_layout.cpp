@@ -154,10 +154,10 @@ void paint_shrunk_translucent(Raster& target, const BackgroundPicture& picture, 
 // picture, one per byte of a row (blue, green, red and the unused alpha of
 // each pixel), each source row weighted by the part of it inside: the span's
 // first_weight for its first row, `inner_weight` for every one after it up to
-// the last, and last_weight for that one. Rows that weigh the same are summed unweighted first in 16-bit lanes, a
-// strip of columns at a time down all of them, held in registers; everything
-// goes sixteen bytes at a time in the compiler's portable vectors, which
-// become SIMD where the target has it.
+// the last, and last_weight for that one. Rows that weigh the same are
+// summed unweighted first in 16-bit lanes, a strip of columns at a time down
+// all of them, held in registers; everything goes sixteen bytes at a time in
+// the compiler's portable vectors, which become SIMD where the target has it.
 template <typename Sum>
 class ColumnSums {
  public:
@@ -292,6 +292,7 @@ template <typename Sum>
       if (c.last_weight != 0) {
         for (std::size_t k = 0; k < 3; ++k) sum[k] += inner[k] * c.last_weight;
       }
+      // An opaque picture covers its whole area: no background shows.
       out[dx] = averaged(sum, full, false, 0);
     }
   }
@@ -319,6 +320,8 @@ MIAOYU_WITH_AVX2_CLONE void shrink_opaque_rows_64(Raster& target, const Backgrou
                                                   const RoundedDivision& full, int first_row, int end_row) {
   shrink_opaque_rows<std::uint64_t>(target, picture, at, columns, rows, full, first_row, end_row);
 }
+
+#undef MIAOYU_WITH_AVX2_CLONE
 
 // Sums are 32 bits wide when those of every target row fit (255 times the
 // picture's height does), 64 otherwise.
